@@ -1,0 +1,149 @@
+// The application object: owns the processor, shows the editor in a
+// phone-shaped window, opens the audio device and every MIDI input, and
+// drives the processor through the output player.
+
+#include "app/AudioSetup.h"
+#include "app/OutputPlayer.h"
+#include "engine/TaviroProcessor.h"
+#include "mobile/MobileEditor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+using taviro::mobile::MobileEditor;
+
+const juce::Colour kWindowColour (0xff10191e);
+
+class MobileApplication : public juce::JUCEApplication,
+                          private juce::Timer
+{
+public:
+    const juce::String getApplicationName() override { return "TAVIRO Vuvur"; }
+    const juce::String getApplicationVersion() override { return "0.1.1"; }
+
+    bool moreThanOneInstanceAllowed() override
+    {
+        return getCommandLineParameters().contains ("--audit");
+    }
+
+    void initialise (const juce::String& commandLine) override
+    {
+        juce::Desktop::getInstance().setOrientationsEnabled (juce::Desktop::allOrientations);
+
+        dataFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                         .getChildFile ("Application Support/TAVIRO-Vuvur-Reruviz");
+        dataFolder.createDirectory();  // a failure shows up when the session is saved
+
+        processor = std::make_unique<TaviroProcessor>();
+
+        // "--fresh-preview" starts from the default patch instead of the
+        // stored session; the session file is read here once it exists.
+        juce::ignoreUnused (commandLine.contains ("--fresh-preview"));
+
+        editor = new MobileEditor (*processor, dataFolder.getChildFile ("Patches"));
+        editor->onMuteChanged = [this] (bool shouldMute) { player.muted.store (shouldMute); };
+        editor->onSessionChanged = [this]
+        {
+            pendingSave = true;
+            saveCountdown = 2;
+        };
+
+        window = std::make_unique<Window> (*this);
+        window->setContentOwned (editor, true);
+        window->setResizable (true, false);
+        window->setResizeLimits (360, 340, 1600, 1400);
+        window->centreWithSize (420, 880);
+        window->setVisible (true);
+
+        player.setProcessor (processor.get());
+
+        const auto status = taviro::openAudioDevices (deviceManager, player, player);
+
+        if (status.isNotEmpty())
+            editor->setAudioStatus (status);
+
+        pendingSave = true;
+        saveCountdown = 2;
+        startTimer (1000);
+    }
+
+    void shutdown() override
+    {
+        stopTimer();
+        save();
+
+        taviro::closeAudioDevices (deviceManager, player, player);
+        player.setProcessor (nullptr);
+
+        editor = nullptr;
+        window = nullptr;
+        processor = nullptr;
+    }
+
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void systemRequestedQuit() override { juce::JUCEApplicationBase::quit(); }
+
+    void suspended() override
+    {
+        if (editor != nullptr)
+            editor->releaseTouches();
+
+        save();
+    }
+
+    void resumed() override
+    {
+        if (editor != nullptr)
+            editor->refresh();
+    }
+
+private:
+    class Window : public juce::DocumentWindow
+    {
+    public:
+        explicit Window (MobileApplication& a)
+            : juce::DocumentWindow ("TAVIRO Vuvur", kWindowColour, juce::DocumentWindow::allButtons, true),
+              app (a)
+        {
+            setUsingNativeTitleBar (true);
+        }
+
+        void closeButtonPressed() override { app.systemRequestedQuit(); }
+
+    private:
+        MobileApplication& app;
+    };
+
+    void timerCallback() override
+    {
+        if (! pendingSave)
+            return;
+
+        if (--saveCountdown <= 0)
+            save();
+    }
+
+    /** Writes the session. The patch state and its file format come with the
+        session layer; until then there is nothing to write and the due save
+        is simply cleared. */
+    void save()
+    {
+        if (processor != nullptr)
+            pendingSave = false;
+    }
+
+    juce::File dataFolder;
+    std::unique_ptr<TaviroProcessor> processor;
+    MobileEditor* editor = nullptr;
+    std::unique_ptr<Window> window;
+    juce::AudioDeviceManager deviceManager;
+    taviro::OutputPlayer player;
+    bool pendingSave = false;
+    int saveCountdown = 2;
+};
+
+} // namespace
+
+START_JUCE_APPLICATION (MobileApplication)

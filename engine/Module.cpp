@@ -1,0 +1,30 @@
+#include "engine/Module.h"
+
+namespace taviro
+{
+
+Module::Module (juce::String moduleName) : name (std::move (moduleName)) {}
+
+Module::~Module() = default;
+
+void Module::prepare (double newSampleRate, int blockSize)
+{
+    sampleRate = newSampleRate;
+    const auto size = (size_t) juce::jmax (0, blockSize);
+
+    for (auto* ports : { &inputs, &outputs })
+        for (auto& port : *ports)
+            port.buffer.assign (size, 0.0f);
+}
+
+void Module::addInput (const juce::String& portName, Port::Kind kind)
+{
+    inputs.push_back ({ portName, kind, {} });
+}
+
+void Module::addOutput (const juce::String& portName, Port::Kind kind)
+{
+    outputs.push_back ({ portName, kind, {} });
+}
+
+} // namespace taviro

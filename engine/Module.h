@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace taviro
+{
+
+/** One socket of a module: a name, a signal kind and one block of signal. */
+struct Port
+{
+    /** Audio connects only to audio; control and pulse connect freely. */
+    enum Kind : std::int32_t
+    {
+        control = 0,
+        audio = 1,
+        pulse = 2
+    };
+
+    juce::String name;
+    Kind kind = control;
+    std::vector<float> buffer;
+
+    /** True when a cable may join a port of kind a to a port of kind b. */
+    static bool compatible (Kind a, Kind b) noexcept { return (a == audio) == (b == audio); }
+};
+
+/** Base of every module type. Ports are created by the constructor and never
+    change afterwards, so their indices are stable for stored cables. */
+class Module
+{
+public:
+    explicit Module (juce::String moduleName);
+    virtual ~Module();
+
+    /** Stores the sample rate and sizes every port buffer to blockSize zeros.
+        Types with more state override this and call the base first. */
+    virtual void prepare (double newSampleRate, int blockSize);
+
+    /** Reads numSamples of each input buffer and writes numSamples of each output. */
+    virtual void process (int numSamples) = 0;
+
+    juce::String name;
+    std::vector<Port> inputs;
+    std::vector<Port> outputs;
+    double sampleRate = 44100.0;
+
+protected:
+    void addInput (const juce::String& portName, Port::Kind kind);
+    void addOutput (const juce::String& portName, Port::Kind kind);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (Module)
+};
+
+} // namespace taviro

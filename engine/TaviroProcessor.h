@@ -1,0 +1,103 @@
+#pragma once
+
+#include "engine/PatchGraph.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <map>
+
+namespace taviro
+{
+class Translator;
+class Bridge;
+}
+
+/** The engine: owns the parameter tree, the patch graph with its fixed pool
+    of module instances, and the map between instance keys and module
+    indices. Once per block it feeds MIDI to the translator, runs the graph
+    and copies the bridge's stereo signal to the device buffer. */
+class TaviroProcessor : public juce::AudioProcessor,
+                        private juce::AsyncUpdater
+{
+public:
+    TaviroProcessor();
+    ~TaviroProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    //==========================================================================
+    const juce::String getName() const override { return "ZORV 700-K"; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void releaseResources() override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==========================================================================
+    /** Module index of an instance key, or −1. */
+    int indexForKey (const juce::String& key) const;
+
+    /** Instance key of a module index, or an empty string. */
+    juce::String keyForIndex (int index) const;
+
+    /** The instance key that owns a parameter identifier: the longest key that
+        is a proper prefix of it, or an empty string. */
+    juce::String ownerKeyForParam (const juce::String& parameterId) const;
+
+    /** Calls onPatchChanged now on the message thread, else asynchronously. */
+    void notifyPatchChanged();
+
+    /** Calls onCabinetChanged now on the message thread, else asynchronously. */
+    void notifyCabinetChanged();
+
+    taviro::PatchGraph& getGraph() noexcept { return graph; }
+    taviro::Translator* getTranslator() const noexcept { return translator; }
+    taviro::Bridge* getBridge() const noexcept { return bridge; }
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
+    double getPreparedSampleRate() const noexcept { return preparedSampleRate; }
+
+    //==========================================================================
+    std::function<void()> onPatchChanged;
+    juce::AudioProcessorValueTreeState parameters;
+
+private:
+    void handleAsyncUpdate() override;
+    void createModulePool();
+    void buildKeyMap();
+
+    taviro::PatchGraph graph;
+    taviro::Translator* translator = nullptr;
+    taviro::Bridge* bridge = nullptr;
+
+public:
+    std::function<void()> onCabinetChanged;
+
+private:
+    juce::StringArray keys;
+    std::map<juce::String, int> keyIndex;
+    std::vector<std::pair<juce::String, int>> poolInstances;  // key and graph index, creation order
+    int preparedBlockSize = 0;
+    double preparedSampleRate = 0.0;
+    int currentProgram = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviroProcessor)
+};

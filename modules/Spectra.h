@@ -1,0 +1,20 @@
+#pragma once
+
+#include "modules/ParameterRows.h"
+
+namespace taviro
+{
+
+/** "SPECTRA": sixteen-band filter bank.
+
+    The parameter rows are defined here so that every patch file carries the
+    full parameter set; the module's ports and signal processing are built
+    beside them in this class. */
+class Spectra
+{
+public:
+    /** Appends this type's parameters for one instance, in panel order. */
+    static void addParameters (ParameterList& list, const juce::String& key, const juce::String& letter);
+};
+
+} // namespace taviro

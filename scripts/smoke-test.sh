@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Starts the application under a virtual X display with no sound card, checks
+# that it keeps running with its window up, sends the close request a window
+# manager would send, and expects a clean exit with status 0.
+#
+# Usage: smoke-test.sh PATH/TO/taviro-vuvur PATH/TO/x11-close-window
+set -euo pipefail
+
+app="$1"
+closer="$2"
+
+if [ -z "${TAVIRO_SMOKE_INNER:-}" ]; then
+    home="$(mktemp -d)"
+    trap 'rm -rf "$home"' EXIT
+    export HOME="$home" TAVIRO_SMOKE_INNER=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
+fi
+
+# This bare X server has no window manager; create the atoms one would
+# (-noreset above keeps them when this short-lived client disconnects).
+"$closer" --intern
+
+"$app" --fresh-preview &
+pid=$!
+
+# The window must appear, and the application must still be running a
+# moment later: no sound card is no reason to stop.
+if ! "$closer" --find "TAVIRO Vuvur" 60; then
+    echo "smoke: no window appeared" >&2
+    kill -9 "$pid" 2>/dev/null || true
+    exit 1
+fi
+
+sleep 3
+if ! kill -0 "$pid" 2>/dev/null; then
+    echo "smoke: the application stopped on its own" >&2
+    exit 1
+fi
+
+"$closer" "TAVIRO Vuvur" 30
+
+status=0
+for _ in $(seq 1 200); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid" || status=$?
+        break
+    fi
+    sleep 0.1
+done
+
+if kill -0 "$pid" 2>/dev/null; then
+    echo "smoke: the application did not quit after the close request" >&2
+    kill -9 "$pid"
+    exit 1
+fi
+
+if [ "$status" -ne 0 ]; then
+    echo "smoke: the application exited with status $status" >&2
+    exit 1
+fi
+
+if [ ! -d "$HOME/.config/Application Support/TAVIRO-Vuvur-Reruviz" ]; then
+    echo "smoke: the data folder was not created" >&2
+    exit 1
+fi
+
+echo "smoke: started, ran with its window up, and quit cleanly on the close request"
