@@ -6,12 +6,14 @@
 #include "app/OutputPlayer.h"
 #include "engine/TaviroProcessor.h"
 #include "mobile/MobileEditor.h"
+#include "mobile/MobileSession.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
 using taviro::mobile::MobileEditor;
+using taviro::mobile::MobileSession;
 
 const juce::Colour kWindowColour (0xff10191e);
 
@@ -37,9 +39,10 @@ public:
 
         processor = std::make_unique<TaviroProcessor>();
 
-        // "--fresh-preview" starts from the default patch instead of the
-        // stored session; the session file is read here once it exists.
-        juce::ignoreUnused (commandLine.contains ("--fresh-preview"));
+        // "--fresh-preview" starts from the default patch; the stored
+        // session is then overwritten by the first save.
+        if (! commandLine.contains ("--fresh-preview"))
+            MobileSession::load (*processor, sessionFile());
 
         editor = new MobileEditor (*processor, dataFolder.getChildFile ("Patches"));
         editor->onMuteChanged = [this] (bool shouldMute) { player.muted.store (shouldMute); };
@@ -125,13 +128,19 @@ private:
             save();
     }
 
-    /** Writes the session. The patch state and its file format come with the
-        session layer; until then there is nothing to write and the due save
-        is simply cleared. */
+    juce::File sessionFile() const { return dataFolder.getChildFile ("Session.k700k"); }
+
+    /** Writes the session. A failure keeps the save due, so it is retried on
+        every tick until it succeeds. */
     void save()
     {
-        if (processor != nullptr)
+        if (processor == nullptr)
+            return;
+
+        if (MobileSession::save (*processor, sessionFile()))
             pendingSave = false;
+        else if (editor != nullptr)
+            editor->setAudioStatus ("Session could not be saved. Check available storage.");
     }
 
     juce::File dataFolder;

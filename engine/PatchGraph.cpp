@@ -188,9 +188,27 @@ std::vector<int> PatchGraph::computeOrder (const std::vector<Cable>& cableList) 
 
     auto inRange = [n] (int i) { return juce::isPositiveAndBelow (i, n); };
 
+    // Destinations of every cable leaving each module towards another one,
+    // so an emitted module releases its dependants without a scan of all cables.
+    std::vector<int> firstOut ((size_t) n + 1, 0);
+    std::vector<int> destinations;
+
     for (const auto& c : cableList)
         if (c.sourceModule != c.destModule && inRange (c.sourceModule) && inRange (c.destModule))
+        {
             ++inDegree[(size_t) c.destModule];
+            ++firstOut[(size_t) c.sourceModule + 1];
+        }
+
+    for (int i = 0; i < n; ++i)
+        firstOut[(size_t) i + 1] += firstOut[(size_t) i];
+
+    destinations.resize ((size_t) firstOut[(size_t) n]);
+    auto fill = firstOut;
+
+    for (const auto& c : cableList)
+        if (c.sourceModule != c.destModule && inRange (c.sourceModule) && inRange (c.destModule))
+            destinations[(size_t) fill[(size_t) c.sourceModule]++] = c.destModule;
 
     for (;;)
     {
@@ -204,9 +222,8 @@ std::vector<int> PatchGraph::computeOrder (const std::vector<Cable>& cableList) 
             result.push_back (i);
             emitted[(size_t) i] = 1;
 
-            for (const auto& c : cableList)
-                if (c.sourceModule == i && c.destModule != i && inRange (c.destModule))
-                    --inDegree[(size_t) c.destModule];
+            for (auto k = firstOut[(size_t) i]; k < firstOut[(size_t) i + 1]; ++k)
+                --inDegree[(size_t) destinations[(size_t) k]];
         }
 
         if (result.size() == before || (int) result.size() >= n)
@@ -224,6 +241,11 @@ void PatchGraph::commit (std::vector<Cable> newCables)
 {
     const juce::ScopedLock edit (editLock);
 
+    // A cable that does not join existing, compatible ports can never run.
+    newCables.erase (std::remove_if (newCables.begin(), newCables.end(),
+                                     [this] (const Cable& c) { return ! isValid (c); }),
+                     newCables.end());
+
     auto newOrder = computeOrder (newCables);
     std::vector<std::uint8_t> newActive (modules.size(), 0);
 
@@ -237,6 +259,22 @@ void PatchGraph::commit (std::vector<Cable> newCables)
         if (alwaysOn[i] != 0 || placed[i] != 0)
             newActive[i] = 1;
 
+    // Cables grouped by destination module, list order kept within a group,
+    // so a block visits each module's own cables only.
+    std::vector<int> newInboundStart (modules.size() + 1, 0);
+
+    for (const auto& c : newCables)
+        ++newInboundStart[(size_t) c.destModule + 1];
+
+    for (size_t i = 0; i < modules.size(); ++i)
+        newInboundStart[i + 1] += newInboundStart[i];
+
+    std::vector<Cable> newInbound (newCables.size());
+    auto next = newInboundStart;
+
+    for (const auto& c : newCables)
+        newInbound[(size_t) next[(size_t) c.destModule]++] = c;
+
     {
         const juce::SpinLock::ScopedLockType audio (audioLock);
 
@@ -248,6 +286,8 @@ void PatchGraph::commit (std::vector<Cable> newCables)
         std::swap (cables, newCables);
         std::swap (order, newOrder);
         std::swap (active, newActive);
+        std::swap (inbound, newInbound);
+        std::swap (inboundStart, newInboundStart);
     }
     // The old vectors are freed here, after the audio lock is released.
 }
@@ -320,11 +360,9 @@ void PatchGraph::process (int numSamples) noexcept
         for (auto& port : module.inputs)
             std::fill (port.buffer.begin(), port.buffer.end(), 0.0f);
 
-        for (const auto& c : cables)
+        for (auto i = inboundStart[(size_t) index]; i < inboundStart[(size_t) index + 1]; ++i)
         {
-            if (c.destModule != index)
-                continue;
-
+            const auto& c = inbound[(size_t) i];
             const auto& source = modules[(size_t) c.sourceModule]->outputs[(size_t) c.sourcePort].buffer;
             auto& dest = module.inputs[(size_t) c.destPort].buffer;
             const auto k = juce::jmin ((int) source.size(), numSamples, (int) dest.size());

@@ -55,7 +55,8 @@ public:
     void removeLastCableInto (int module, int port);
     void removeLastCableFrom (int module, int port);
 
-    /** Installs a new cable list with a fresh order and activity. */
+    /** Installs a new cable list with a fresh order and activity. Cables that
+        do not join existing, compatible ports are dropped. */
     void commit (std::vector<Cable> newCables);
 
     /** Processing order for a cable list: a repeated-sweep topological sort,
@@ -94,6 +95,8 @@ private:
     std::vector<std::uint8_t> alwaysOn;
     std::vector<std::uint8_t> placed;
     std::vector<std::uint8_t> active;
+    std::vector<Cable> inbound;       // the cables grouped by destination module
+    std::vector<int> inboundStart;    // module m's group: inbound[inboundStart[m] … inboundStart[m + 1])
 
     mutable juce::SpinLock audioLock;
     juce::CriticalSection editLock;

@@ -49,6 +49,10 @@ TaviroProcessor::TaviroProcessor()
 
     graph.setAlwaysOn (indexForKey ("midi"));
     graph.setAlwaysOn (indexForKey ("out"));
+
+    installDefaultPatch();
+    ensureCabinetDefaults();
+    refreshPlacedHints();
 }
 
 TaviroProcessor::~TaviroProcessor()
@@ -225,19 +229,6 @@ void TaviroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 }
 
 //==============================================================================
-void TaviroProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void TaviroProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
-
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PatchGraph.h"
+#include "engine/PatchHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -63,6 +64,64 @@ public:
         is a proper prefix of it, or an empty string. */
     juce::String ownerKeyForParam (const juce::String& parameterId) const;
 
+    //==========================================================================
+    // Patch state: the "PARAMS" tree with "CABLES", "LOOPS" and "CABINET".
+
+    /** Brings cables, loops and "preset" into the tree and returns it as XML. */
+    std::unique_ptr<juce::XmlElement> createPatchXml();
+
+    /** Replaces the whole patch with the one described. Callers reading files
+        accept only elements whose tag is "PARAMS". */
+    void loadStateFromXml (const juce::XmlElement& xml);
+
+    void writeCablesToState();
+    void rebuildCablesFromState();
+    void writeLoopsToState();
+    void readLoopsFromState();
+
+    /** Replaces all cables with the default patch's cables. */
+    void installDefaultPatch();
+
+    //==========================================================================
+    // Cabinet: the case size and the placement list, kept in "CABINET".
+    using Placement = std::pair<juce::String, int>;  ///< instance key and slot
+
+    static constexpr int kDefaultCaseSize = 24;
+    static constexpr int kMaxCaseSize = 240;  ///< bound for sizes read from files
+    static const char* const kDefaultCabinetModules;
+
+    void ensureCabinetDefaults();
+    int getCaseSize();
+    void setCaseSize (int size);
+    static int moduleWidth (const juce::String& key);
+    std::vector<Placement> getPlacements();
+    juce::StringArray getPlacedModules();
+    void writePlacements (const std::vector<Placement>& placements);
+    void placeModuleAt (const juce::String& key, int slot);
+    void removeFromCase (const juce::String& key);
+    void clearSystem();
+    void refreshPlacedHints();
+
+    //==========================================================================
+    // Patch edits and history.
+
+    /** Runs `action` as one undoable step. */
+    void performPatchChange (const std::function<void()>& action);
+
+    /** −1 goes back, +1 forward; true when a state was restored. */
+    bool stepPatchHistory (int step);
+
+    /** Stops a patch morph in progress. */
+    void stopPatchMorph();
+
+    void addCableAndPersist (const taviro::Cable& cable);
+    bool moveCableAndPersist (const taviro::Cable& from, const taviro::Cable& to);
+    void removeCableAndPersist (const taviro::Cable& cable);
+    void removeLastCableAtAndPersist (int module, int port, bool into);
+
+    taviro::PatchHistory& getHistory() noexcept { return history; }
+
+    //==========================================================================
     /** Calls onPatchChanged now on the message thread, else asynchronously. */
     void notifyPatchChanged();
 
@@ -98,6 +157,7 @@ private:
     int preparedBlockSize = 0;
     double preparedSampleRate = 0.0;
     int currentProgram = 0;
+    taviro::PatchHistory history;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviroProcessor)
 };

@@ -37,6 +37,10 @@ if ! kill -0 "$pid" 2>/dev/null; then
     exit 1
 fi
 
+# The close request must save the session before the processor goes.
+session="$HOME/.config/Application Support/TAVIRO-Vuvur-Reruviz/Session.k700k"
+rm -f "$session"
+
 "$closer" "TAVIRO Vuvur" 30
 
 status=0
@@ -59,9 +63,9 @@ if [ "$status" -ne 0 ]; then
     exit 1
 fi
 
-if [ ! -d "$HOME/.config/Application Support/TAVIRO-Vuvur-Reruviz" ]; then
-    echo "smoke: the data folder was not created" >&2
+if ! grep -q "<PARAMS" "$session" 2>/dev/null; then
+    echo "smoke: no session was saved on the way out ($session)" >&2
     exit 1
 fi
 
-echo "smoke: started, ran with its window up, and quit cleanly on the close request"
+echo "smoke: started, ran with its window up, saved its session and quit cleanly on the close request"

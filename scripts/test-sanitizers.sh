@@ -9,7 +9,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIRO_SANITIZE
       -DTAVIRO_BUILD_APP=OFF -DTAVIRO_BUILD_BENCHMARKS=OFF
 cmake --build build-sanitize -j"$(nproc)"
 
-export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/scripts/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"

@@ -301,3 +301,33 @@ TEST_F (PatchGraphTest, MismatchedBufferLengthsTakeTheShortest)
     EXPECT_FLOAT_EQ (sink.inputs[0].buffer[3], 3.0f);
     EXPECT_FLOAT_EQ (source.outputs[0].buffer[15], 3.0f);
 }
+
+TEST_F (PatchGraphTest, CommitDropsCablesThatCannotRun)
+{
+    add ({}, { C, A });
+    add ({ C }, {});
+    prepare();
+
+    graph.commit ({ { 0, 0, 1, 0 }, { 0, 1, 1, 0 }, { 7, 0, 1, 0 }, { 0, 0, 1, 4 } });
+    EXPECT_EQ (graph.copyCables(), (std::vector<Cable> { { 0, 0, 1, 0 } }));
+    graph.process (8);  // and renders without touching anything out of range
+}
+
+TEST_F (PatchGraphTest, EachModuleHearsOnlyItsOwnCablesInListOrder)
+{
+    add ({}, { C }, 1.0f);    // 0
+    add ({}, { C }, 100.0f);  // 1
+    auto& first = add ({ C, C }, {});   // 2
+    auto& second = add ({ C }, {});     // 3
+    prepare (4);
+
+    ASSERT_TRUE (graph.addCable ({ 1, 0, 3, 0 }));
+    ASSERT_TRUE (graph.addCable ({ 0, 0, 2, 1 }));
+    ASSERT_TRUE (graph.addCable ({ 1, 0, 2, 0 }));
+    ASSERT_TRUE (graph.addCable ({ 0, 0, 3, 0 }));
+    graph.process (4);
+
+    EXPECT_FLOAT_EQ (first.inputs[0].buffer[0], 100.0f);
+    EXPECT_FLOAT_EQ (first.inputs[1].buffer[0], 1.0f);
+    EXPECT_FLOAT_EQ (second.inputs[0].buffer[0], 101.0f);
+}

@@ -1,0 +1,193 @@
+// The patch state: the processor's "PARAMS" tree with its "CABLES", "LOOPS"
+// and "CABINET" children, and its XML and binary forms.
+
+#include "engine/TaviroProcessor.h"
+
+#include <cmath>
+#include <set>
+#include <tuple>
+
+using namespace taviro;
+
+namespace
+{
+const juce::Identifier kCables ("CABLES"), kCable ("CABLE"), kLoops ("LOOPS");
+const juce::Identifier kSourceKey ("sk"), kSourcePort ("sp"), kDestKey ("dk"), kDestPort ("dp");
+const juce::Identifier kPreset ("preset"), kParam ("PARAM"), kId ("id"), kValue ("value");
+
+/** Reads a property as a double, telling numbers apart from text that
+    does not hold a finite one ("nan", "inf", "1e999"). */
+bool readFinite (const juce::var& v, double& out)
+{
+    if (v.isInt() || v.isInt64() || v.isDouble() || v.isBool())
+    {
+        out = (double) v;
+        return std::isfinite (out);
+    }
+
+    const auto text = v.toString().trim();
+
+    if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
+        return false;
+
+    out = text.getDoubleValue();
+    return std::isfinite (out);
+}
+} // namespace
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> TaviroProcessor::createPatchXml()
+{
+    writeCablesToState();
+    writeLoopsToState();
+    parameters.state.setProperty (kPreset, currentProgram, nullptr);
+    return parameters.copyState().createXml();
+}
+
+void TaviroProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = createPatchXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void TaviroProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Only a patch may replace the state: a foreign element would turn the
+    // state tree into another type, and the next session save would write
+    // a file the loader refuses.
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (parameters.state.getType()))
+            loadStateFromXml (*xml);
+}
+
+void TaviroProcessor::loadStateFromXml (const juce::XmlElement& xml)
+{
+    auto tree = juce::ValueTree::fromXml (xml);
+
+    if (! tree.isValid())
+        return;
+
+    // Parameter values from a file must be numbers in range: anything else
+    // falls back to the parameter's default, so nothing non-finite ever
+    // reaches a module.
+    for (auto child : tree)
+    {
+        if (! child.hasType (kParam))
+            continue;
+
+        auto* parameter = parameters.getParameter (child.getProperty (kId).toString());
+
+        if (parameter == nullptr || ! child.hasProperty (kValue))
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+        double value = 0.0;
+
+        if (readFinite (child.getProperty (kValue), value))
+            value = juce::jlimit ((double) range.start, (double) range.end, value);
+        else
+            value = range.convertFrom0to1 (parameter->getDefaultValue());
+
+        child.setProperty (kValue, value, nullptr);
+    }
+
+    parameters.replaceState (tree);
+
+    // The knob animator and morpher join here once they exist: a patch with
+    // "animOn" off discards the animator, and animation re-anchors on the
+    // loaded values.
+
+    const auto lastProgram = juce::jmax (0, getNumPrograms() - 1);
+    double preset = currentProgram;
+
+    if (readFinite (parameters.state.getProperty (kPreset, currentProgram), preset))
+        currentProgram = (int) juce::jlimit (0.0, (double) lastProgram, preset);
+
+    rebuildCablesFromState();
+    ensureCabinetDefaults();
+    refreshPlacedHints();
+    readLoopsFromState();
+    notifyCabinetChanged();
+}
+
+//==============================================================================
+void TaviroProcessor::writeCablesToState()
+{
+    auto cablesNode = parameters.state.getOrCreateChildWithName (kCables, nullptr);
+    cablesNode.removeAllChildren (nullptr);
+
+    for (const auto& c : graph.copyCables())
+    {
+        const auto sourceKey = keyForIndex (c.sourceModule);
+        const auto destKey = keyForIndex (c.destModule);
+
+        if (sourceKey.isEmpty() || destKey.isEmpty())
+            continue;
+
+        juce::ValueTree cable (kCable);
+        cable.setProperty (kSourceKey, sourceKey, nullptr);
+        cable.setProperty (kSourcePort, c.sourcePort, nullptr);
+        cable.setProperty (kDestKey, destKey, nullptr);
+        cable.setProperty (kDestPort, c.destPort, nullptr);
+        cablesNode.appendChild (cable, nullptr);
+    }
+}
+
+void TaviroProcessor::rebuildCablesFromState()
+{
+    const auto cablesNode = parameters.state.getChildWithName (kCables);
+
+    if (! cablesNode.isValid())
+    {
+        installDefaultPatch();
+        notifyPatchChanged();
+        return;
+    }
+
+    // The same list one addCable per entry would give (invalid entries and
+    // duplicates dropped, order kept), committed once: a file with
+    // thousands of entries loads without re-sorting the graph each time.
+    std::vector<Cable> cables;
+    std::set<std::tuple<int, int, int, int>> seen;
+
+    for (const auto& child : cablesNode)
+    {
+        if (! child.hasProperty (kSourceKey))
+            continue;
+
+        const auto source = indexForKey (child.getProperty (kSourceKey).toString());
+        const auto dest = indexForKey (child.getProperty (kDestKey).toString());
+
+        if (source < 0 || dest < 0)
+            continue;
+
+        const Cable cable { source, (int) child.getProperty (kSourcePort, 0), dest, (int) child.getProperty (kDestPort, 0) };
+
+        if (graph.isValid (cable) && seen.emplace (cable.sourceModule, cable.sourcePort, cable.destModule, cable.destPort).second)
+            cables.push_back (cable);
+    }
+
+    const auto hadEntries = cablesNode.getNumChildren() > 0;
+
+    {
+        const juce::ScopedLock edit (graph.getEditLock());
+        graph.commit (std::move (cables));
+    }
+
+    if (graph.copyCables().empty() && hadEntries)
+        installDefaultPatch();
+
+    notifyPatchChanged();
+}
+
+//==============================================================================
+// Loop recorders write their recorded events here once the loop recorder
+// module exists; until then "LOOPS" is written empty and read as nothing.
+void TaviroProcessor::writeLoopsToState()
+{
+    parameters.state.getOrCreateChildWithName (kLoops, nullptr).removeAllChildren (nullptr);
+}
+
+void TaviroProcessor::readLoopsFromState()
+{
+}

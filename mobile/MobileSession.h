@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+class TaviroProcessor;
+
+namespace taviro::mobile
+{
+
+/** The running patch kept across restarts in one ordinary patch file. */
+class MobileSession
+{
+public:
+    /** Replaces the processor's patch with the file's when the file holds a
+        patch ("PARAMS" root); anything else changes nothing and gives false. */
+    static bool load (TaviroProcessor& processor, const juce::File& file);
+
+    /** Writes the processor's patch beside the file and moves it over the
+        file only once it is complete; false leaves the old file untouched. */
+    static bool save (TaviroProcessor& processor, const juce::File& file);
+
+    /** Parses a patch file: the root element when the file is XML whose root
+        has the given tag, else null. Oversized files and elements nested
+        deeper than any patch are refused without parsing. */
+    static std::unique_ptr<juce::XmlElement> readPatchFile (const juce::File& file, const juce::Identifier& rootType);
+
+    /** save, with a check between writing the temporary file and replacing
+        the target; the target is replaced only when it returns true. Lets
+        tests stand in for a save that is cut short. */
+    static bool save (TaviroProcessor& processor, const juce::File& file,
+                      const std::function<bool (const juce::File& written)>& beforeReplace);
+};
+
+} // namespace taviro::mobile
