@@ -3,12 +3,15 @@
 // drives the processor through the output player.
 
 #include "app/AudioSetup.h"
+#include "app/OfflineRenderer.h"
 #include "app/OutputPlayer.h"
 #include "engine/TaviroProcessor.h"
 #include "mobile/MobileEditor.h"
 #include "mobile/MobileSession.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
 
 namespace
 {
@@ -155,4 +158,20 @@ private:
 
 } // namespace
 
-START_JUCE_APPLICATION (MobileApplication)
+JUCE_CREATE_APPLICATION_DEFINE (MobileApplication)
+
+// "--render" runs the offline renderer: no window, no audio device, no
+// session. Everything else starts the application.
+int main (int argc, char* argv[])
+{
+    const juce::StringArray arguments (argv + 1, argc - 1);
+
+    if (taviro::wantsOfflineRender (arguments))
+    {
+        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        return taviro::runOfflineRender (arguments, std::cout, std::cerr);
+    }
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

@@ -101,3 +101,26 @@ TEST (Allocation, RenderingAPatchWithCablesAllocatesNothing)
     EXPECT_EQ (total, 0);
     EXPECT_GT (buffer.getMagnitude (0, 256), 0.0f);  // the patch really played
 }
+
+TEST (Allocation, NoModuleTypeAllocatesWhileProcessing)
+{
+    TaviroProcessor processor;
+    auto& graph = processor.getGraph();
+    processor.prepareToPlay (48000.0, 256);
+
+    for (int index = 0; index < graph.getNumModules(); ++index)
+    {
+        auto* module = graph.getModule (index);
+
+        for (int block = 0; block < 4; ++block)
+        {
+            for (auto& in : module->inputs)
+                for (size_t i = 0; i < in.buffer.size(); ++i)
+                    in.buffer[i] = (i % 64) < 32 ? 10.0f : -3.0f;
+
+            AllocationCounter counter;
+            module->process (256);
+            EXPECT_EQ (counter.count(), 0) << processor.keyForIndex (index).toStdString();
+        }
+    }
+}

@@ -1,0 +1,271 @@
+#include "app/OfflineRenderer.h"
+
+#include "engine/TaviroProcessor.h"
+#include "mobile/MobileSession.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <ctime>
+#include <optional>
+
+namespace taviro
+{
+
+namespace
+{
+struct RenderOptions
+{
+    juce::File output;
+    juce::File patch;
+    juce::File midi;
+    int holdNote = -1;
+    double seconds = 10.0;
+    double sampleRate = 48000.0;
+    int blockSize = 256;
+};
+
+/** A note event at an absolute sample position. */
+struct TimedMessage
+{
+    juce::int64 sample;
+    juce::MidiMessage message;
+};
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+bool parseNumber (const juce::String& text, double& value)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789+-.eE"))
+        return false;
+
+    value = trimmed.getDoubleValue();
+    return std::isfinite (value);
+}
+
+bool parseWhole (const juce::String& text, int& value)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789") || trimmed.length() > 9)
+        return false;
+
+    value = trimmed.getIntValue();
+    return true;
+}
+
+/** Reads the options, or returns the error line. */
+std::optional<juce::String> parseOptions (const juce::StringArray& args, RenderOptions& options)
+{
+    const auto start = args.indexOf ("--render");
+
+    if (start < 0 || start + 1 >= args.size() || args[start + 1].startsWith ("--"))
+        return juce::String ("--render needs an output file");
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    options.output = cwd.getChildFile (args[start + 1]);
+
+    for (int i = start + 2; i < args.size(); ++i)
+    {
+        const auto& flag = args[i];
+
+        if (i + 1 >= args.size())
+            return flag + " needs a value";
+
+        const auto& value = args[++i];
+
+        if (flag == "--patch")
+            options.patch = cwd.getChildFile (value);
+        else if (flag == "--midi")
+            options.midi = cwd.getChildFile (value);
+        else if (flag == "--hold")
+        {
+            if (! parseWhole (value, options.holdNote) || options.holdNote > 127)
+                return "--hold takes a MIDI note from 0 to 127, not '" + value + "'";
+        }
+        else if (flag == "--seconds")
+        {
+            if (! parseNumber (value, options.seconds) || options.seconds <= 0.0 || options.seconds > 3600.0)
+                return "--seconds takes a duration above 0 and at most 3600, not '" + value + "'";
+        }
+        else if (flag == "--rate")
+        {
+            if (! parseNumber (value, options.sampleRate) || options.sampleRate < 8000.0 || options.sampleRate > 384000.0)
+                return "--rate takes a sample rate from 8000 to 384000 Hz, not '" + value + "'";
+        }
+        else if (flag == "--block")
+        {
+            if (! parseWhole (value, options.blockSize) || options.blockSize < 1 || options.blockSize > 8192)
+                return "--block takes a block size from 1 to 8192, not '" + value + "'";
+        }
+        else
+        {
+            return "unknown option '" + flag + "'";
+        }
+    }
+
+    if (options.midi != juce::File() && options.holdNote >= 0)
+        return juce::String ("--midi and --hold cannot be combined");
+
+    return std::nullopt;
+}
+
+/** The note events of a MIDI file at sample positions, or an error line. */
+std::optional<juce::String> readMidi (const juce::File& file, double sampleRate, std::vector<TimedMessage>& events)
+{
+    juce::FileInputStream stream (file);
+    juce::MidiFile midiFile;
+
+    if (! stream.openedOk() || ! midiFile.readFrom (stream))
+        return "cannot read MIDI file " + file.getFullPathName();
+
+    midiFile.convertTimestampTicksToSeconds();
+
+    for (int t = 0; t < midiFile.getNumTracks(); ++t)
+    {
+        for (const auto* holder : *midiFile.getTrack (t))
+        {
+            const auto& m = holder->message;
+
+            if (m.isNoteOnOrOff() && std::isfinite (m.getTimeStamp()))
+                events.push_back ({ (juce::int64) std::llround (juce::jmax (0.0, m.getTimeStamp()) * sampleRate), m });
+        }
+    }
+
+    std::stable_sort (events.begin(), events.end(), [] (const TimedMessage& a, const TimedMessage& b) { return a.sample < b.sample; });
+    return std::nullopt;
+}
+} // namespace
+
+bool wantsOfflineRender (const juce::StringArray& arguments)
+{
+    return arguments.contains ("--render");
+}
+
+int runOfflineRender (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
+{
+    auto fail = [&err] (const juce::String& message)
+    {
+        err << "taviro-vuvur: " << message.toStdString() << std::endl;
+        return 2;
+    };
+
+    RenderOptions options;
+
+    if (auto error = parseOptions (arguments, options))
+        return fail (*error);
+
+    std::unique_ptr<juce::XmlElement> patchXml;
+
+    if (options.patch != juce::File())
+    {
+        patchXml = mobile::MobileSession::readPatchFile (options.patch, "PARAMS");
+
+        if (patchXml == nullptr)
+            return fail ("cannot read patch file " + options.patch.getFullPathName() + " (missing, unreadable or not a patch)");
+    }
+
+    std::vector<TimedMessage> events;
+
+    if (options.midi != juce::File())
+        if (auto error = readMidi (options.midi, options.sampleRate, events))
+            return fail (*error);
+
+    if (options.output.isDirectory() || ! options.output.getParentDirectory().isDirectory())
+        return fail ("cannot write " + options.output.getFullPathName());
+
+    // The audio goes to a temporary file beside the target, which replaces
+    // the target only once complete.
+    juce::TemporaryFile temporary (options.output);
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+
+        if (! stream->openedOk())
+            return fail ("cannot write " + options.output.getFullPathName());
+
+        juce::WavAudioFormat wav;
+        writer.reset (wav.createWriterFor (stream.get(), options.sampleRate, 2, 32, {}, 0));
+
+        if (writer == nullptr)
+            return fail ("cannot write a WAV file at " + juce::String (options.sampleRate) + " Hz");
+
+        stream.release();  // the writer owns it now
+    }
+
+    TaviroProcessor processor;
+
+    if (patchXml != nullptr)
+        processor.loadStateFromXml (*patchXml);
+
+    processor.setPlayConfigDetails (0, 2, options.sampleRate, options.blockSize);
+    processor.prepareToPlay (options.sampleRate, options.blockSize);
+
+    const auto totalSamples = (juce::int64) std::llround (options.seconds * options.sampleRate);
+    juce::AudioBuffer<float> buffer (2, options.blockSize);
+    juce::MidiBuffer midi;
+    size_t nextEvent = 0;
+    double sumOfSquares = 0.0;
+    float peak = 0.0f;
+    double cpuSeconds = 0.0;
+
+    for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
+    {
+        const auto n = (int) juce::jmin ((juce::int64) options.blockSize, totalSamples - position);
+        midi.clear();
+
+        if (position == 0 && options.holdNote >= 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, options.holdNote, (juce::uint8) 100), 0);
+
+        while (nextEvent < events.size() && events[nextEvent].sample < position + n)
+        {
+            midi.addEvent (events[nextEvent].message, (int) juce::jmax ((juce::int64) 0, events[nextEvent].sample - position));
+            ++nextEvent;
+        }
+
+        buffer.setSize (2, n, false, false, true);
+
+        const auto before = threadCpuSeconds();
+        processor.processBlock (buffer, midi);
+        cpuSeconds += threadCpuSeconds() - before;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* samples = buffer.getReadPointer (ch);
+
+            for (int i = 0; i < n; ++i)
+            {
+                peak = juce::jmax (peak, std::abs (samples[i]));
+                sumOfSquares += (double) samples[i] * samples[i];
+            }
+        }
+
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
+            return fail ("cannot write " + options.output.getFullPathName());
+    }
+
+    writer.reset();  // flushes and closes the file
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return fail ("cannot write " + options.output.getFullPathName());
+
+    const auto rms = totalSamples > 0 ? std::sqrt (sumOfSquares / (2.0 * (double) totalSamples)) : 0.0;
+    const auto renderedSeconds = (double) totalSamples / options.sampleRate;
+
+    out << juce::String::formatted ("rendered %.3f s at %d Hz in %.3f s CPU (%.1fx real time), peak %.4f, rms %.4f",
+                                    renderedSeconds, (int) std::lround (options.sampleRate), cpuSeconds,
+                                    cpuSeconds > 0.0 ? renderedSeconds / cpuSeconds : 0.0, (double) peak, rms)
+               .toStdString()
+        << std::endl;
+    return 0;
+}
+
+} // namespace taviro
