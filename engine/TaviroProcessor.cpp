@@ -3,7 +3,9 @@
 #include "engine/InstanceKeys.h"
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
+#include "modules/Bulkhead.h"
 #include "modules/Translator.h"
+#include "modules/UncertaintyDrive.h"
 
 using namespace taviro;
 
@@ -31,6 +33,8 @@ struct PoolFamily
 // this table, never at its end.
 const PoolFamily kPoolFamilies[] = {
     { "midi", 1, KeyStyle::single, [] (auto&, auto&) -> std::unique_ptr<Module> { return std::make_unique<Translator>(); } },
+    { "sou", 24, KeyStyle::lettered, &makeModule<UncertaintyDrive> },
+    { "mm",  24, KeyStyle::lettered, &makeModule<Bulkhead> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
 } // namespace
