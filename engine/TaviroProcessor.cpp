@@ -176,11 +176,11 @@ bool TaviroProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
-void TaviroProcessor::prepareToPlay (double sampleRate, int blockSize)
+void TaviroProcessor::prepareToPlay (double newSampleRate, int newBlockSize)
 {
-    preparedSampleRate = sampleRate;
-    preparedBlockSize = blockSize;
-    graph.prepareModules (sampleRate, blockSize);
+    preparedSampleRate = newSampleRate;
+    preparedBlockSize = newBlockSize;
+    graph.prepareModules (newSampleRate, newBlockSize);
 }
 
 void TaviroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -43,7 +43,7 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
 
-    void prepareToPlay (double sampleRate, int blockSize) override;
+    void prepareToPlay (double newSampleRate, int newBlockSize) override;
     void releaseResources() override {}
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
