@@ -162,3 +162,102 @@ TEST_F (PatchStateTest, CablesThatCannotLoadFallBackToTheDefaultCables)
                     "<CABLE sk=\"midi\" sp=\"7\" dk=\"out\" dp=\"0\"/></CABLES>");
     EXPECT_EQ (processor.getGraph().copyCables(), defaultCables());
 }
+
+namespace
+{
+/** A patch with cables between the noise source, a utility bay and the bridge. */
+class CabledPatchStateTest : public PatchStateTest
+{
+protected:
+    void SetUp() override
+    {
+        processor.getGraph().commit ({});
+        for (const auto& c : wanted())
+            ASSERT_TRUE (processor.getGraph().addCable (c));
+    }
+
+    std::vector<Cable> wanted()
+    {
+        return { cable ("souA", 0, "out", 0),   // white → in1
+                 cable ("midi", 0, "mmA", 0),   // pitch → bay 1 in
+                 cable ("souA", 3, "mmA", 1),   // fluct1 → bay 1 mod
+                 cable ("mmA", 2, "out", 1),    // bay 3 out → in2
+                 cable ("souA", 1, "mmA", 4) }; // pink → bay 3 in
+    }
+};
+} // namespace
+
+TEST_F (CabledPatchStateTest, CablesRoundTripInOrder)
+{
+    const auto saved = patchText();
+    TaviroProcessor other;
+    other.loadStateFromXml (*juce::parseXML (saved));
+
+    EXPECT_EQ (other.getGraph().copyCables(), wanted());
+    EXPECT_EQ (other.createPatchXml()->toString(), saved);
+}
+
+TEST_F (CabledPatchStateTest, RebuildRules)
+{
+    const struct { const char* cables; std::vector<Cable> expected; const char* why; } cases[] = {
+        { "<CABLES><CABLE sk=\"souA\" sp=\"0\" dk=\"out\" dp=\"0\"/><CABLE sk=\"souA\" sp=\"0\" dk=\"out\" dp=\"0\"/></CABLES>",
+          { cable ("souA", 0, "out", 0) }, "a duplicate entry loads once" },
+        { "<CABLES><CABLE sk=\"souA\" sp=\"2\" dk=\"out\" dp=\"3\"/></CABLES>",
+          { cable ("souA", 2, "out", 3) }, "ports written as text" },
+        { "<CABLES><CABLE sk=\"souA\" dk=\"out\"/></CABLES>",
+          { cable ("souA", 0, "out", 0) }, "missing ports read as 0" },
+        { "<CABLES><CABLE sk=\"souA\" sp=\"0\" dk=\"mmA\" dp=\"0\"/><CABLE sk=\"midi\" sp=\"1\" dk=\"mmA\" dp=\"3\"/><WIRE sk=\"souA\" sp=\"1\" dk=\"out\" dp=\"2\"/></CABLES>",
+          { cable ("midi", 1, "mmA", 3), cable ("souA", 1, "out", 2) }, "an invalid entry is dropped, children of any type count" },
+        { "<CABLES><CABLE sk=\"souA\" sp=\"0\" dk=\"mmA\" dp=\"0\"/></CABLES>",
+          defaultCables(), "only an audio output into a control input: the default cables" },
+    };
+
+    for (const auto& c : cases)
+    {
+        loadWithCables (c.cables);
+        EXPECT_EQ (processor.getGraph().copyCables(), c.expected) << c.why;
+    }
+}
+
+TEST_F (CabledPatchStateTest, RemovingAModuleFromTheCaseTakesItsCables)
+{
+    processor.writePlacements ({ { "midi", 0 }, { "souA", 1 }, { "mmA", 2 }, { "out", 3 } });
+    processor.removeFromCase ("souA");
+
+    EXPECT_EQ (processor.getGraph().copyCables(), (std::vector<Cable> { cable ("midi", 0, "mmA", 0), cable ("mmA", 2, "out", 1) }));
+    EXPECT_EQ (cabinetModules(), "midi@0,mmA@2,out@3");
+    EXPECT_EQ (processor.parameters.state.getChildWithName ("CABLES").getNumChildren(), 2);
+    EXPECT_FALSE (processor.getGraph().isActive (processor.indexForKey ("souA")));
+}
+
+TEST_F (CabledPatchStateTest, CableEditsPersistAndUndo)
+{
+    int notified = 0;
+    processor.onPatchChanged = [&] { ++notified; };
+    const auto extra = cable ("souA", 2, "out", 3);
+
+    processor.performPatchChange ([&] { processor.addCableAndPersist (extra); });
+    EXPECT_EQ (processor.parameters.state.getChildWithName ("CABLES").getNumChildren(), 6);
+    EXPECT_EQ (notified, 1);
+
+    processor.addCableAndPersist (extra);  // refused: already there, nothing written or notified
+    EXPECT_EQ (notified, 1);
+
+    EXPECT_TRUE (processor.moveCableAndPersist (extra, extra));
+    EXPECT_EQ (processor.getGraph().copyCables().back(), extra);
+
+    const auto moved = cable ("souA", 2, "out", 2);
+    EXPECT_TRUE (processor.moveCableAndPersist (extra, moved));
+    EXPECT_FALSE (processor.moveCableAndPersist (extra, moved));
+    EXPECT_EQ (processor.getGraph().copyCables()[5], moved);
+
+    processor.removeCableAndPersist (moved);
+    EXPECT_EQ (processor.getGraph().copyCables(), wanted());
+
+    // Undo and redo of the first change go through the whole patch.
+    processor.addCableAndPersist (extra);
+    ASSERT_TRUE (processor.stepPatchHistory (-1));
+    EXPECT_EQ (processor.getGraph().copyCables(), wanted());
+    ASSERT_TRUE (processor.stepPatchHistory (1));
+    EXPECT_EQ (processor.getGraph().copyCables().size(), 6u);
+}
