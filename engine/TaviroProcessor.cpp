@@ -4,6 +4,8 @@
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
 #include "modules/Translator.h"
+#include "modules/WarpCore.h"
+#include "modules/WaveformReactor.h"
 
 using namespace taviro;
 
@@ -31,6 +33,8 @@ struct PoolFamily
 // this table, never at its end.
 const PoolFamily kPoolFamilies[] = {
     { "midi", 1, KeyStyle::single, [] (auto&, auto&) -> std::unique_ptr<Module> { return std::make_unique<Translator>(); } },
+    { "osc", 24, KeyStyle::numbered, &makeModule<WaveformReactor> },
+    { "tws", 24, KeyStyle::lettered, &makeModule<WarpCore> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
 } // namespace
