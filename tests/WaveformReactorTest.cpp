@@ -422,6 +422,20 @@ TEST_F (WaveformReactorTest, BlockLongerThanTheBuffersRendersOnlyTheBuffers)
     }
 }
 
+TEST_F (WaveformReactorTest, UnusableSampleRateGivesSilence)
+{
+    for (const auto rate : { 0.0, -48000.0 })
+    {
+        auto osc = make (rate, 64);
+        const auto out = render (*osc, 64, 64, { [] (int) { return 1.0f; }, [] (int) { return 1.0f; } });
+
+        for (const auto& signal : out)
+            EXPECT_EQ (signal, std::vector<float> (64, 0.0f)) << rate;
+
+        EXPECT_EQ (osc->indicator.load(), 0.5f);
+    }
+}
+
 TEST_F (WaveformReactorTest, PrepareClearsTheDecimatorButKeepsThePhase)
 {
     auto steady = make();
