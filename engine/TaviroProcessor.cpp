@@ -5,7 +5,10 @@
 #include "modules/Bridge.h"
 #include "modules/Bulkhead.h"
 #include "modules/Translator.h"
-#include "modules/UncertaintyDrive.h"
+    { "osc", 24, KeyStyle::numbered, &makeModule<WaveformReactor> },
+    { "sou", 24, KeyStyle::lettered, &makeModule<UncertaintyDrive> },
+    { "tws", 24, KeyStyle::lettered, &makeModule<WarpCore> },
+    { "mm",  24, KeyStyle::lettered, &makeModule<Bulkhead> },
 
 using namespace taviro;
 
@@ -33,7 +36,9 @@ struct PoolFamily
 // this table, never at its end.
 const PoolFamily kPoolFamilies[] = {
     { "midi", 1, KeyStyle::single, [] (auto&, auto&) -> std::unique_ptr<Module> { return std::make_unique<Translator>(); } },
+    { "osc", 24, KeyStyle::numbered, &makeModule<WaveformReactor> },
     { "sou", 24, KeyStyle::lettered, &makeModule<UncertaintyDrive> },
+    { "tws", 24, KeyStyle::lettered, &makeModule<WarpCore> },
     { "mm",  24, KeyStyle::lettered, &makeModule<Bulkhead> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
