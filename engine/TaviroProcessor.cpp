@@ -5,10 +5,9 @@
 #include "modules/Bridge.h"
 #include "modules/Bulkhead.h"
 #include "modules/Translator.h"
-    { "osc", 24, KeyStyle::numbered, &makeModule<WaveformReactor> },
-    { "sou", 24, KeyStyle::lettered, &makeModule<UncertaintyDrive> },
-    { "tws", 24, KeyStyle::lettered, &makeModule<WarpCore> },
-    { "mm",  24, KeyStyle::lettered, &makeModule<Bulkhead> },
+#include "modules/UncertaintyDrive.h"
+#include "modules/WarpCore.h"
+#include "modules/WaveformReactor.h"
 
 using namespace taviro;
 
