@@ -4,6 +4,7 @@
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
 #include "modules/Bulkhead.h"
+#include "modules/Pulsar.h"
 #include "modules/Translator.h"
 #include "modules/UncertaintyDrive.h"
 
@@ -34,6 +35,7 @@ struct PoolFamily
 const PoolFamily kPoolFamilies[] = {
     { "midi", 1, KeyStyle::single, [] (auto&, auto&) -> std::unique_ptr<Module> { return std::make_unique<Translator>(); } },
     { "sou", 24, KeyStyle::lettered, &makeModule<UncertaintyDrive> },
+    { "pen", 24, KeyStyle::lettered, &makeModule<Pulsar> },
     { "mm",  24, KeyStyle::lettered, &makeModule<Bulkhead> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
