@@ -4,6 +4,7 @@
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
 #include "modules/Bulkhead.h"
+#include "modules/FlightComputer.h"
 #include "modules/Pulsar.h"
 #include "modules/Translator.h"
 #include "modules/UncertaintyDrive.h"
@@ -37,6 +38,7 @@ const PoolFamily kPoolFamilies[] = {
     { "sou", 24, KeyStyle::lettered, &makeModule<UncertaintyDrive> },
     { "pen", 24, KeyStyle::lettered, &makeModule<Pulsar> },
     { "mm",  24, KeyStyle::lettered, &makeModule<Bulkhead> },
+    { "prg", 24, KeyStyle::lettered, &makeModule<FlightComputer> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
 } // namespace
