@@ -4,6 +4,8 @@
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
 #include "modules/Bulkhead.h"
+#include "modules/FlightComputer.h"
+#include "modules/Pulsar.h"
 #include "modules/Translator.h"
 #include "modules/UncertaintyDrive.h"
 #include "modules/WarpCore.h"
@@ -38,7 +40,9 @@ const PoolFamily kPoolFamilies[] = {
     { "osc", 24, KeyStyle::numbered, &makeModule<WaveformReactor> },
     { "sou", 24, KeyStyle::lettered, &makeModule<UncertaintyDrive> },
     { "tws", 24, KeyStyle::lettered, &makeModule<WarpCore> },
+    { "pen", 24, KeyStyle::lettered, &makeModule<Pulsar> },
     { "mm",  24, KeyStyle::lettered, &makeModule<Bulkhead> },
+    { "prg", 24, KeyStyle::lettered, &makeModule<FlightComputer> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
 } // namespace
@@ -53,7 +57,8 @@ TaviroProcessor::TaviroProcessor()
 
     translator = dynamic_cast<Translator*> (graph.getModule (indexForKey ("midi")));
     bridge = dynamic_cast<Bridge*> (graph.getModule (indexForKey ("out")));
-    jassert (translator != nullptr && bridge != nullptr);
+    patchSequencerA = dynamic_cast<FlightComputer*> (graph.getModule (indexForKey ("prgA")));
+    jassert (translator != nullptr && bridge != nullptr && patchSequencerA != nullptr);
 
     graph.setAlwaysOn (indexForKey ("midi"));
     graph.setAlwaysOn (indexForKey ("out"));
@@ -98,6 +103,10 @@ void TaviroProcessor::buildKeyMap()
         keys.set (index, key);
         keyIndex[key] = index;
     }
+
+    // The patch sequencers run whether or not they are placed or cabled.
+    for (int i = 0; i < 24; ++i)
+        graph.setAlwaysOn (indexForKey (instanceKey ("prg", KeyStyle::lettered, i)));
 }
 
 //==============================================================================
@@ -204,8 +213,9 @@ void TaviroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             translator->noteOn (metadata.data[1], (float) metadata.data[2] / 127.0f);
         else if (status == 0x80 || (status == 0x90 && metadata.numBytes >= 3))
             translator->noteOff (metadata.data[1]);
-        // Every other message is ignored. Program changes (0xc0) are for the
-        // patch sequencer "prgA", which is not in the pool yet.
+        else if (status == 0xc0 && patchSequencerA != nullptr)
+            patchSequencerA->selectProgram (metadata.data[1]);
+        // Every other message is ignored.
     }
 
     midi.clear();

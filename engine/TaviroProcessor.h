@@ -12,6 +12,7 @@ namespace taviro
 {
 class Translator;
 class Bridge;
+class FlightComputer;
 }
 
 /** The engine: owns the parameter tree, the patch graph with its fixed pool
@@ -131,6 +132,7 @@ public:
     taviro::PatchGraph& getGraph() noexcept { return graph; }
     taviro::Translator* getTranslator() const noexcept { return translator; }
     taviro::Bridge* getBridge() const noexcept { return bridge; }
+    taviro::FlightComputer* getPatchSequencerA() const noexcept { return patchSequencerA; }
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
     double getPreparedSampleRate() const noexcept { return preparedSampleRate; }
 
@@ -146,6 +148,7 @@ private:
     taviro::PatchGraph graph;
     taviro::Translator* translator = nullptr;
     taviro::Bridge* bridge = nullptr;
+    taviro::FlightComputer* patchSequencerA = nullptr;
 
 public:
     std::function<void()> onCabinetChanged;

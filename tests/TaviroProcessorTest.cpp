@@ -1,6 +1,7 @@
 #include "engine/InstanceKeys.h"
 #include "engine/TaviroProcessor.h"
 #include "modules/Bridge.h"
+#include "modules/FlightComputer.h"
 #include "modules/Translator.h"
 #include "TestModule.h"
 
@@ -161,7 +162,6 @@ TEST_F (ProcessorTest, OtherMidiMessagesAreIgnored)
 
     render ({ juce::MidiMessage::controllerEvent (1, 7, 100),
               juce::MidiMessage::pitchWheel (1, 9000),
-              juce::MidiMessage::programChange (1, 5),
               juce::MidiMessage::aftertouchChange (1, 60, 90),
               juce::MidiMessage::allNotesOff (1) },
             64);
@@ -237,4 +237,25 @@ TEST_F (ProcessorTest, NotificationsAreSynchronousOnlyOnTheMessageThread)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     EXPECT_EQ (patchCalls, 2);
     EXPECT_EQ (cabinetCalls, 2);  // the async update reports both
+}
+
+TEST_F (ProcessorTest, ProgramChangesSelectASlotOfTheFirstPatchSequencer)
+{
+    auto* sequencer = processor.getPatchSequencerA();
+    ASSERT_NE (sequencer, nullptr);
+    processor.prepareToPlay (48000.0, 64);
+
+    for (int i = 0; i < 24; ++i)
+        EXPECT_TRUE (processor.getGraph().isAlwaysOn (processor.indexForKey (instanceKey ("prg", KeyStyle::lettered, i))));
+
+    const struct { float slots; int program; int slot; } cases[] = { { 4.0f, 5, 3 }, { 4.0f, 1, 1 }, { 9.7f, 20, 7 }, { 2.0f, 0, 0 } };
+
+    for (const auto& c : cases)
+    {
+        setParameter ("prgA.slots", c.slots);
+        const auto changes = sequencer->changeCounter.load();
+        render ({ juce::MidiMessage::programChange (1, c.program) }, 64);
+        EXPECT_EQ (sequencer->publishedSlot.load(), c.slot) << c.program;
+        EXPECT_EQ (sequencer->changeCounter.load(), changes + 1) << c.program;
+    }
 }
