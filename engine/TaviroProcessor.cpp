@@ -5,6 +5,7 @@
 #include "modules/Bridge.h"
 #include "modules/TimeRift.h"
 #include "modules/Translator.h"
+#include "modules/VoidChamber.h"
 
 using namespace taviro;
 
@@ -33,6 +34,7 @@ struct PoolFamily
 const PoolFamily kPoolFamilies[] = {
     { "midi", 1, KeyStyle::single, [] (auto&, auto&) -> std::unique_ptr<Module> { return std::make_unique<Translator>(); } },
     { "dly",  24, KeyStyle::lettered, &makeModule<TimeRift> },
+    { "rev",  24, KeyStyle::lettered, &makeModule<VoidChamber> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
 } // namespace

@@ -84,6 +84,17 @@ inline double pulseCentre (const Signal& y, int from, int to)
     return peak + moment / sum;
 }
 
+/** Position of the first pulse in [from, to): pulseCentre around the first
+    sample whose magnitude exceeds `threshold`. */
+inline double firstPulseCentre (const Signal& y, int from, int to, float threshold)
+{
+    for (int i = std::max (from, 0); i < std::min (to, (int) y.size()); ++i)
+        if (std::abs (y[(size_t) i]) > threshold)
+            return pulseCentre (y, i, i + 4);
+
+    return -1.0;
+}
+
 /** Σ y over the peak ± 3 samples: the height of an interpolated pulse. */
 inline double pulseArea (const Signal& y, int from, int to)
 {
