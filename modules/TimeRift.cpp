@@ -110,8 +110,13 @@ void TimeRift::process (int numSamples)
     auto* outB = outputs[1].buffer.data();
     const auto n = juce::jmin (numSamples, (int) outputs[0].buffer.size());
 
-    if (n < 1 || lineA.size == 0)
+    // Nothing to do for an empty block; without a usable sample rate (never
+    // prepared, or prepared at 0 Hz) the outputs stay silent.
+    if (n < 1 || lineA.size == 0 || ! (sampleRate > 0.0))
     {
+        for (auto& port : outputs)
+            std::fill (port.buffer.begin(), port.buffer.begin() + juce::jmax (n, 0), 0.0f);
+
         indicatorA.store (0.0f);
         indicatorB.store (0.0f);
         return;

@@ -596,3 +596,14 @@ TEST_F (TimeRiftTest, ProcessesNoMoreThanItsBuffers)
     EXPECT_EQ (delay->outputs[0].buffer.size(), 64u);
     EXPECT_EQ (delay->outputs[0].buffer[63], 1.0f);
 }
+
+TEST_F (TimeRiftTest, ZeroSampleRateGivesSilenceNotGarbage)
+{
+    auto delay = make (0.0, 64);
+    std::fill (delay->inputs[0].buffer.begin(), delay->inputs[0].buffer.end(), 3.0f);
+    std::fill (delay->inputs[2].buffer.begin(), delay->inputs[2].buffer.end(), 3.0f);
+    delay->process (64);
+
+    for (const auto& port : delay->outputs)
+        EXPECT_TRUE (std::all_of (port.buffer.begin(), port.buffer.end(), [] (float v) { return v == 0.0f; }));
+}

@@ -453,3 +453,13 @@ TEST_F (VoidChamberTest, ProcessesNoMoreThanItsBuffers)
     EXPECT_EQ (reverb->outputs[0].buffer.size(), 64u);
     EXPECT_EQ (reverb->outputs[0].buffer[63], 1.0f);
 }
+
+TEST_F (VoidChamberTest, ZeroSampleRateGivesSilenceNotGarbage)
+{
+    auto reverb = make (0.0, 64);
+    std::fill (reverb->inputs[0].buffer.begin(), reverb->inputs[0].buffer.end(), 3.0f);
+    reverb->process (64);
+
+    for (const auto& port : reverb->outputs)
+        EXPECT_TRUE (std::all_of (port.buffer.begin(), port.buffer.end(), [] (float v) { return v == 0.0f; }));
+}
