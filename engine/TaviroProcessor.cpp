@@ -6,8 +6,10 @@
 #include "modules/Bulkhead.h"
 #include "modules/FlightComputer.h"
 #include "modules/Pulsar.h"
+#include "modules/TimeRift.h"
 #include "modules/Translator.h"
 #include "modules/UncertaintyDrive.h"
+#include "modules/VoidChamber.h"
 #include "modules/WarpCore.h"
 #include "modules/WaveformReactor.h"
 
@@ -37,12 +39,14 @@ struct PoolFamily
 // this table, never at its end.
 const PoolFamily kPoolFamilies[] = {
     { "midi", 1, KeyStyle::single, [] (auto&, auto&) -> std::unique_ptr<Module> { return std::make_unique<Translator>(); } },
-    { "osc", 24, KeyStyle::numbered, &makeModule<WaveformReactor> },
-    { "sou", 24, KeyStyle::lettered, &makeModule<UncertaintyDrive> },
-    { "tws", 24, KeyStyle::lettered, &makeModule<WarpCore> },
-    { "pen", 24, KeyStyle::lettered, &makeModule<Pulsar> },
-    { "mm",  24, KeyStyle::lettered, &makeModule<Bulkhead> },
-    { "prg", 24, KeyStyle::lettered, &makeModule<FlightComputer> },
+    { "osc",  24, KeyStyle::numbered,  &makeModule<WaveformReactor> },
+    { "dly",  24, KeyStyle::lettered,  &makeModule<TimeRift> },
+    { "rev",  24, KeyStyle::lettered,  &makeModule<VoidChamber> },
+    { "sou",  24, KeyStyle::lettered,  &makeModule<UncertaintyDrive> },
+    { "tws",  24, KeyStyle::lettered,  &makeModule<WarpCore> },
+    { "pen",  24, KeyStyle::lettered,  &makeModule<Pulsar> },
+    { "mm",   24, KeyStyle::lettered,  &makeModule<Bulkhead> },
+    { "prg",  24, KeyStyle::lettered,  &makeModule<FlightComputer> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
 } // namespace
@@ -58,6 +62,11 @@ TaviroProcessor::TaviroProcessor()
     translator = dynamic_cast<Translator*> (graph.getModule (indexForKey ("midi")));
     bridge = dynamic_cast<Bridge*> (graph.getModule (indexForKey ("out")));
     patchSequencerA = dynamic_cast<FlightComputer*> (graph.getModule (indexForKey ("prgA")));
+
+    // Every module that follows the host tempo: the delays and loop recorders.
+    for (int i = 0; i < graph.getNumModules(); ++i)
+        if (auto* delay = dynamic_cast<TimeRift*> (graph.getModule (i)))
+            hostTempoTargets.push_back (&delay->hostTempo);
     jassert (translator != nullptr && bridge != nullptr && patchSequencerA != nullptr);
 
     graph.setAlwaysOn (indexForKey ("midi"));
@@ -219,6 +228,16 @@ void TaviroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     midi.clear();
+
+    double tempo = 0.0;
+
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm())
+                tempo = *bpm;
+
+    for (auto* target : hostTempoTargets)
+        target->store (tempo);
 
     const auto n = juce::jmin (preparedBlockSize, buffer.getNumSamples());
     graph.process (n);

@@ -149,6 +149,7 @@ private:
     taviro::Translator* translator = nullptr;
     taviro::Bridge* bridge = nullptr;
     taviro::FlightComputer* patchSequencerA = nullptr;
+    std::vector<std::atomic<double>*> hostTempoTargets;
 
 public:
     std::function<void()> onCabinetChanged;

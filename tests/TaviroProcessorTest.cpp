@@ -2,6 +2,7 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/Bridge.h"
 #include "modules/FlightComputer.h"
+#include "modules/TimeRift.h"
 #include "modules/Translator.h"
 #include "TestModule.h"
 
@@ -258,4 +259,42 @@ TEST_F (ProcessorTest, ProgramChangesSelectASlotOfTheFirstPatchSequencer)
         EXPECT_EQ (sequencer->publishedSlot.load(), c.slot) << c.program;
         EXPECT_EQ (sequencer->changeCounter.load(), changes + 1) << c.program;
     }
+}
+
+TEST_F (ProcessorTest, HostTempoReachesEveryDelay)
+{
+    struct FixedTempo : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            if (bpm > 0.0)
+                info.setBpm (bpm);
+            return info;
+        }
+
+        double bpm = 90.0;
+    };
+
+    FixedTempo head;
+    processor.prepareToPlay (48000.0, 64);
+    auto delayTempo = [&] (const char* key)
+    {
+        return dynamic_cast<TimeRift*> (processor.getGraph().getModule (processor.indexForKey (key)))->hostTempo.load();
+    };
+
+    processor.setPlayHead (&head);
+    render ({}, 64);
+    EXPECT_EQ (delayTempo ("dlyA"), 90.0);
+    EXPECT_EQ (delayTempo ("dlyX"), 90.0);
+
+    head.bpm = 0.0;  // a position without a tempo
+    render ({}, 64);
+    EXPECT_EQ (delayTempo ("dlyA"), 0.0);
+
+    head.bpm = 133.0;
+    render ({}, 64);
+    processor.setPlayHead (nullptr);
+    render ({}, 64);
+    EXPECT_EQ (delayTempo ("dlyM"), 0.0);
 }

@@ -1,0 +1,70 @@
+#include "engine/TaviroProcessor.h"
+#include "modules/TimeRift.h"
+
+#include "BenchSupport.h"
+
+#include <cmath>
+
+using namespace taviro;
+
+namespace
+{
+constexpr int kBlock = 256;
+constexpr double kRate = 48000.0;
+
+/** Fills block `b` of the delay's inputs: two detuned ±5 V tones on the
+    audio inputs (or silence) and slow ±1 V sweeps on the time inputs. */
+void feed (TimeRift& delay, long b, bool silent)
+{
+    for (int i = 0; i < kBlock; ++i)
+    {
+        const auto t = (double) (b * kBlock + i) / kRate;
+        delay.inputs[0].buffer[(size_t) i] = silent ? 0.0f : (float) (5.0 * std::sin (2.0 * M_PI * 220.0 * t));
+        delay.inputs[1].buffer[(size_t) i] = silent ? 0.0f : (float) (5.0 * std::sin (2.0 * M_PI * 331.0 * t));
+        delay.inputs[2].buffer[(size_t) i] = (float) std::sin (2.0 * M_PI * 0.3 * t);
+        delay.inputs[3].buffer[(size_t) i] = (float) std::cos (2.0 * M_PI * 0.2 * t);
+    }
+}
+
+/** Renders blocks with the default settings; the inputs are refilled from a
+    pre-computed cycle of blocks so that the signal generation is not timed. */
+void run (benchmark::State& state, const char* key, bool silent)
+{
+    TaviroProcessor processor;
+    TimeRift delay (processor.parameters, key);
+    delay.prepare (kRate, kBlock);
+
+    constexpr int cycle = 64;
+    std::vector<std::vector<float>> blocks[4];
+
+    for (long b = 0; b < cycle; ++b)
+    {
+        feed (delay, b, silent);
+
+        for (size_t k = 0; k < 4; ++k)
+            blocks[k].push_back (delay.inputs[k].buffer);
+    }
+
+    long b = 0;
+
+    for (auto _ : state)
+    {
+        for (size_t k = 0; k < 4; ++k)
+            std::copy (blocks[k][(size_t) (b % cycle)].begin(), blocks[k][(size_t) (b % cycle)].end(),
+                       delay.inputs[k].buffer.begin());
+
+        delay.process (kBlock);
+        benchmark::DoNotOptimize (delay.outputs[0].buffer.data());
+        ++b;
+    }
+
+    bench::reportRealTime (state, kBlock);
+}
+} // namespace
+
+static void TimeRiftProcess (benchmark::State& state) { run (state, "dlyA", false); }
+BENCHMARK (TimeRiftProcess);
+
+// Silent inputs into empty lines: the per-sample work is skipped.
+static void TimeRiftProcessSilent (benchmark::State& state) { run (state, "dlyB", true); }
+BENCHMARK (TimeRiftProcessSilent);
