@@ -4,6 +4,8 @@
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
 #include "modules/Bulkhead.h"
+#include "modules/FlightPath.h"
+#include "modules/Orbit.h"
 #include "modules/Translator.h"
 #include "modules/UncertaintyDrive.h"
 
@@ -34,7 +36,9 @@ struct PoolFamily
 const PoolFamily kPoolFamilies[] = {
     { "midi", 1, KeyStyle::single, [] (auto&, auto&) -> std::unique_ptr<Module> { return std::make_unique<Translator>(); } },
     { "sou", 24, KeyStyle::lettered, &makeModule<UncertaintyDrive> },
+    { "seq", 12, KeyStyle::bareFirst, &makeModule<FlightPath> },
     { "mm",  24, KeyStyle::lettered, &makeModule<Bulkhead> },
+    { "rot", 12, KeyStyle::lettered, &makeModule<Orbit> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
 } // namespace
