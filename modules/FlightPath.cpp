@@ -69,7 +69,7 @@ inline int truncatedIndex (float x, int last) noexcept
 
 /** Differences below this are dropped when a glide has all but arrived, so
     the output settles on the target instead of decaying into denormals. */
-constexpr float kGlideSnap = 1.0e-20f;
+constexpr double kGlideSnap = 1.0e-20;
 } // namespace
 
 //==============================================================================
@@ -99,8 +99,8 @@ void SequencerChannel::bind (juce::AudioProcessorValueTreeState& parameters, con
 
 void SequencerChannel::reset() noexcept
 {
-    phase = 0.0f;
-    output = 0.0f;
+    phase = 0.0;
+    output = 0.0;
     stage = 0;
     pulseCountdown = 0;
     previousClock = false;
@@ -118,10 +118,10 @@ void SequencerChannel::process (const float* clock, float* cv, float* pulse, int
     const auto sr = sampleRate > 0.0 ? sampleRate : 0.0;
     const auto glideSeconds = glide->load (std::memory_order_relaxed);
     const auto instant = ! (glideSeconds >= 0.001f) || sr <= 0.0;
-    const auto k = instant ? 1.0f : (float) (1.0 - std::exp (-1.0 / ((double) glideSeconds * 0.25 * sr)));
+    const auto k = instant ? 1.0 : 1.0 - std::exp (-1.0 / ((double) glideSeconds * 0.25 * sr));
 
     const auto running = run->load (std::memory_order_relaxed) > 0.5f && sr > 0.0;
-    const auto increment = running ? (float) ((double) rate->load (std::memory_order_relaxed) / sr) : 0.0f;
+    const auto increment = running ? (double) rate->load (std::memory_order_relaxed) / sr : 0.0;
 
     auto ph = phase;
     auto out = output;
@@ -138,7 +138,7 @@ void SequencerChannel::process (const float* clock, float* cv, float* pulse, int
         {
             ph += increment;
 
-            if (ph >= 1.0f)
+            if (ph >= 1.0)
             {
                 ph -= std::floor (ph);
                 ticked = true;
@@ -176,13 +176,13 @@ void SequencerChannel::process (const float* clock, float* cv, float* pulse, int
         }
         else
         {
-            out += (v - out) * k;
+            out += ((double) v - out) * k;
 
-            if (std::abs (v - out) < kGlideSnap)
+            if (std::abs ((double) v - out) < kGlideSnap)
                 out = v;
         }
 
-        cv[i] = out;
+        cv[i] = (float) out;
         pulse[i] = countdown >= 1 ? 10.0f : 0.0f;
 
         if (countdown > 0)

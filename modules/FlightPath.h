@@ -33,8 +33,11 @@ struct SequencerChannel
         values, Root, Scale and Quantize at every sample. */
     void process (const float* clock, float* cv, float* pulse, int n, double sampleRate, int pulseLength) noexcept;
 
-    float phase = 0.0f;           ///< internal clock, 0 <= phase < 1
-    float output = 0.0f;          ///< glided output voltage
+    // The clock phase and the glided output are accumulated in double: in
+    // float, small per-sample steps round away (0.1 % slow ticks at low
+    // rates, a glide stalling millivolts short of its target).
+    double phase = 0.0;           ///< internal clock, 0 <= phase < 1
+    double output = 0.0;          ///< glided output voltage
     int stage = 0;                ///< current stage, from 0
     int pulseCountdown = 0;       ///< high pulse samples still to come
     bool previousClock = false;   ///< clock input was high on the previous sample
