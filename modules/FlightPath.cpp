@@ -120,8 +120,11 @@ void SequencerChannel::process (const float* clock, float* cv, float* pulse, int
     const auto instant = ! (glideSeconds >= 0.001f) || sr <= 0.0;
     const auto k = instant ? 1.0 : 1.0 - std::exp (-1.0 / ((double) glideSeconds * 0.25 * sr));
 
-    const auto running = run->load (std::memory_order_relaxed) > 0.5f && sr > 0.0;
-    const auto increment = running ? (double) rate->load (std::memory_order_relaxed) / sr : 0.0;
+    // A rate that is not positive (or NaN) stops the internal clock rather
+    // than leaving a NaN in the phase for good.
+    const auto rateHz = rate->load (std::memory_order_relaxed);
+    const auto running = run->load (std::memory_order_relaxed) > 0.5f && sr > 0.0 && rateHz > 0.0f;
+    const auto increment = running ? (double) rateHz / sr : 0.0;
 
     auto ph = phase;
     auto out = output;
