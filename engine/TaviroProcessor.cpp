@@ -5,6 +5,8 @@
 #include "modules/Bridge.h"
 #include "modules/Bulkhead.h"
 #include "modules/FlightComputer.h"
+#include "modules/FlightPath.h"
+#include "modules/Orbit.h"
 #include "modules/Pulsar.h"
 #include "modules/TimeRift.h"
 #include "modules/Translator.h"
@@ -43,10 +45,12 @@ const PoolFamily kPoolFamilies[] = {
     { "dly",  24, KeyStyle::lettered,  &makeModule<TimeRift> },
     { "rev",  24, KeyStyle::lettered,  &makeModule<VoidChamber> },
     { "sou",  24, KeyStyle::lettered,  &makeModule<UncertaintyDrive> },
+    { "seq",  12, KeyStyle::bareFirst, &makeModule<FlightPath> },
     { "tws",  24, KeyStyle::lettered,  &makeModule<WarpCore> },
     { "pen",  24, KeyStyle::lettered,  &makeModule<Pulsar> },
     { "mm",   24, KeyStyle::lettered,  &makeModule<Bulkhead> },
     { "prg",  24, KeyStyle::lettered,  &makeModule<FlightComputer> },
+    { "rot",  12, KeyStyle::lettered,  &makeModule<Orbit> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
 } // namespace

@@ -1,7 +1,5 @@
 #include "modules/Orbit.h"
 
-#include "modules/FlightPath.h"
-
 namespace taviro
 {
 
@@ -12,6 +10,37 @@ void Orbit::addParameters (ParameterList& list, const juce::String& key, const j
 
     for (int j = 1; j <= 12; ++j)
         rows.continuous (".s" + juce::String (j), "Stage " + juce::String (j), ranges::panelScale(), 0.0f);
+}
+
+Orbit::Orbit (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
+    : Module (key)
+{
+    addInput ("clk", Port::pulse);
+
+    addOutput ("cv", Port::control);
+    addOutput ("pulse", Port::pulse);
+
+    channel.bind (parameters, key, 12);
+}
+
+void Orbit::prepare (double newSampleRate, int blockSize)
+{
+    Module::prepare (newSampleRate, blockSize);
+
+    channel.reset();
+    publishedStage.store (0);
+    pulseLength = juce::jmax (0, (int) (0.005 * sampleRate));
+}
+
+void Orbit::process (int numSamples)
+{
+    const auto n = juce::jmax (0, juce::jmin (numSamples, (int) outputs[cv].buffer.size(),
+                                              (int) outputs[pulse].buffer.size(), (int) inputs[clk].buffer.size()));
+
+    channel.process (inputs[clk].buffer.data(), outputs[cv].buffer.data(), outputs[pulse].buffer.data(),
+                     n, sampleRate, pulseLength);
+
+    publishedStage.store (channel.stage, std::memory_order_relaxed);
 }
 
 } // namespace taviro
