@@ -4,8 +4,10 @@
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
 #include "modules/Bulkhead.h"
+#include "modules/Conflux.h"
 #include "modules/Translator.h"
 #include "modules/UncertaintyDrive.h"
+#include "modules/VectorField.h"
 
 using namespace taviro;
 
@@ -34,6 +36,8 @@ struct PoolFamily
 const PoolFamily kPoolFamilies[] = {
     { "midi", 1, KeyStyle::single, [] (auto&, auto&) -> std::unique_ptr<Module> { return std::make_unique<Translator>(); } },
     { "sou", 24, KeyStyle::lettered, &makeModule<UncertaintyDrive> },
+    { "mix", 24, KeyStyle::lettered, &makeModule<Conflux> },
+    { "rtr", 12, KeyStyle::lettered, &makeModule<VectorField> },
     { "mm",  24, KeyStyle::lettered, &makeModule<Bulkhead> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
