@@ -11,14 +11,10 @@ namespace
 {
 constexpr float kTwoPi = 6.28318530717959f;
 
-// Speaker corners in output order: front left, front right, rear left, rear right.
-constexpr float kSpeakerX[4] = { -1.0f, 1.0f, -1.0f, 1.0f };
-constexpr float kSpeakerY[4] = { 1.0f, 1.0f, -1.0f, -1.0f };
-
-/** Limits to −1 … 1; NaN reads as −1 so that no NaN reaches the gains. */
+/** Limits to −1 … 1; NaN reads as +1 so that no NaN reaches the gains. */
 inline float clampUnit (float v) noexcept
 {
-    return v > -1.0f ? (v < 1.0f ? v : 1.0f) : -1.0f;
+    return std::max (-1.0f, std::min (1.0f, v));
 }
 
 /** Moves the orbit phase by one step and wraps it into [0, 1). */
@@ -35,30 +31,43 @@ inline double advancePhase (double phase, double step) noexcept
     return phase < 1.0 ? phase : 0.0;
 }
 
-/** Speaker gains w × k for a position: w = 1 / (d² + 0.35) for each corner,
-    k = 1 / √max(Σw², 1e-6), so that the squared gains sum to one. */
-inline void speakerGains (float x, float y, float* gains) noexcept
+/** Speaker gains w × k for a position: w = 1 / (d² + 0.35) with d the
+    distance to each corner, front left (−1, +1), front right (+1, +1), rear
+    left (−1, −1) and rear right (+1, −1); k = 1 / √max(Σw², 1e-6), so the
+    squared gains sum to one. */
+inline void speakerGains (float x, float y, float& fl, float& fr, float& rl, float& rr) noexcept
 {
-    float sum = 0.0f;
-
-    for (int s = 0; s < 4; ++s)
-    {
-        const auto dx = x - kSpeakerX[s];
-        const auto dy = y - kSpeakerY[s];
-        gains[s] = 1.0f / (dx * dx + dy * dy + 0.35f);
-        sum += gains[s] * gains[s];
-    }
-
+    const auto left = x + 1.0f, right = x - 1.0f, front = y - 1.0f, rear = y + 1.0f;
+    const auto wfl = 1.0f / (left * left + front * front + 0.35f);
+    const auto wfr = 1.0f / (right * right + front * front + 0.35f);
+    const auto wrl = 1.0f / (left * left + rear * rear + 0.35f);
+    const auto wrr = 1.0f / (right * right + rear * rear + 0.35f);
+    const auto sum = wfl * wfl + wfr * wfr + wrl * wrl + wrr * wrr;
     const auto k = 1.0f / std::sqrt (std::max (sum, 1.0e-6f));
 
-    for (int s = 0; s < 4; ++s)
-        gains[s] *= k;
+    fl = wfl * k;
+    fr = wfr * k;
+    rl = wrl * k;
+    rr = wrr * k;
+}
+
+inline void speakerGains (float x, float y, float* gains) noexcept
+{
+    speakerGains (x, y, gains[0], gains[1], gains[2], gains[3]);
 }
 
 inline bool allZero (const float* x, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         if (x[i] != 0.0f)
+            return false;
+    return true;
+}
+
+inline bool isConstant (const float* x, int n) noexcept
+{
+    for (int i = 1; i < n; ++i)
+        if (x[i] != x[0])
             return false;
     return true;
 }
@@ -173,47 +182,87 @@ void VectorField::processChannel (int j, int n) noexcept
         outputs[rearL].buffer.data(), outputs[rearR].buffer.data(),
     };
 
-    // The angle and the gains are recomputed only when what they depend on
-    // moves: a still channel with steady X/Y inputs costs one evaluation.
-    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
-    float lastPhi = nan, cosPhi = 0.0f, sinPhi = 0.0f;
-    float x = 0.0f, y = 0.0f, lastX = nan, lastY = nan;
-    float gains[4] {};
     float peak = 0.0f;
-
     for (int i = 0; i < n; ++i)
+        peak = std::max (peak, std::abs (level * in[i]));
+
+    const auto still = step == 0.0;
+    float cosPhi = 0.0f, sinPhi = 0.0f;
+
+    if (still)
     {
-        phase = advancePhase (phase, step);
         const auto phi = kTwoPi * (float) (base + phase);
-
-        if (phi != lastPhi)
-        {
-            lastPhi = phi;
-            cosPhi = std::cos (phi);
-            sinPhi = std::sin (phi);
-        }
-
-        x = clampUnit (radius * cosPhi + 0.1f * xcv[i]);
-        y = clampUnit (radius * sinPhi + 0.1f * ycv[i]);
-
-        if (x != lastX || y != lastY)
-        {
-            lastX = x;
-            lastY = y;
-            speakerGains (x, y, gains);
-        }
-
-        const auto s = level * in[i];
-        peak = std::max (peak, std::abs (s));
-
-        for (int sp = 0; sp < 4; ++sp)
-            out[sp][i] += s * gains[sp];
+        cosPhi = std::cos (phi);
+        sinPhi = std::sin (phi);
     }
 
+    if (still && isConstant (xcv, n) && isConstant (ycv, n))
+    {
+        // A still channel with steady X/Y inputs: one set of gains for the block.
+        float gains[4];
+        speakerGains (clampUnit (radius * cosPhi + 0.1f * xcv[0]), clampUnit (radius * sinPhi + 0.1f * ycv[0]), gains);
+
+        for (int sp = 0; sp < 4; ++sp)
+            for (int i = 0; i < n; ++i)
+                out[sp][i] += level * in[i] * gains[sp];
+    }
+    else
+    {
+        // Chunks of the block in three passes: the orbit angle per sample
+        // (one sine and cosine each time it moves), then position and gains,
+        // then the four outputs. Separate passes keep each loop short and
+        // free of branches.
+        constexpr int kChunk = 64;
+        float cosines[kChunk], sines[kChunk], gains[4][kChunk];
+        auto lastPhi = std::numeric_limits<float>::quiet_NaN();
+
+        for (int o = 0; o < n; o += kChunk)
+        {
+            const auto m = std::min (kChunk, n - o);
+
+            if (still)
+            {
+                std::fill (cosines, cosines + m, cosPhi);
+                std::fill (sines, sines + m, sinPhi);
+            }
+            else
+            {
+                for (int i = 0; i < m; ++i)
+                {
+                    phase = advancePhase (phase, step);
+                    const auto phi = kTwoPi * (float) (base + phase);
+
+                    if (phi != lastPhi)
+                    {
+                        lastPhi = phi;
+                        cosPhi = std::cos (phi);
+                        sinPhi = std::sin (phi);
+                    }
+
+                    cosines[i] = cosPhi;
+                    sines[i] = sinPhi;
+                }
+            }
+
+            const float* xv = xcv + o;
+            const float* yv = ycv + o;
+
+            for (int i = 0; i < m; ++i)
+                speakerGains (clampUnit (radius * cosines[i] + 0.1f * xv[i]),
+                              clampUnit (radius * sines[i] + 0.1f * yv[i]),
+                              gains[0][i], gains[1][i], gains[2][i], gains[3][i]);
+
+            for (int sp = 0; sp < 4; ++sp)
+                for (int i = 0; i < m; ++i)
+                    out[sp][o + i] += level * in[o + i] * gains[sp][i];
+        }
+    }
+
+    // cosPhi and sinPhi now hold the last sample's angle.
     c.phase = phase;
     indicators[j].store (std::min (0.25f * peak, 1.0f));
-    xPositions[j].store (x);
-    yPositions[j].store (y);
+    xPositions[j].store (clampUnit (radius * cosPhi + 0.1f * xcv[n - 1]));
+    yPositions[j].store (clampUnit (radius * sinPhi + 0.1f * ycv[n - 1]));
 }
 
 } // namespace taviro
