@@ -4,6 +4,7 @@
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
 #include "modules/Bulkhead.h"
+#include "modules/Conflux.h"
 #include "modules/FlightComputer.h"
 #include "modules/FlightPath.h"
 #include "modules/Orbit.h"
@@ -11,6 +12,7 @@
 #include "modules/TimeRift.h"
 #include "modules/Translator.h"
 #include "modules/UncertaintyDrive.h"
+#include "modules/VectorField.h"
 #include "modules/VoidChamber.h"
 #include "modules/WarpCore.h"
 #include "modules/WaveformReactor.h"
@@ -46,6 +48,8 @@ const PoolFamily kPoolFamilies[] = {
     { "rev",  24, KeyStyle::lettered,  &makeModule<VoidChamber> },
     { "sou",  24, KeyStyle::lettered,  &makeModule<UncertaintyDrive> },
     { "seq",  12, KeyStyle::bareFirst, &makeModule<FlightPath> },
+    { "mix",  24, KeyStyle::lettered,  &makeModule<Conflux> },
+    { "rtr",  12, KeyStyle::lettered,  &makeModule<VectorField> },
     { "tws",  24, KeyStyle::lettered,  &makeModule<WarpCore> },
     { "pen",  24, KeyStyle::lettered,  &makeModule<Pulsar> },
     { "mm",   24, KeyStyle::lettered,  &makeModule<Bulkhead> },
