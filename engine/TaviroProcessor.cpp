@@ -4,6 +4,7 @@
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
 #include "modules/Prism.h"
+#include "modules/Spectra.h"
 #include "modules/Translator.h"
 
 using namespace taviro;
@@ -33,6 +34,7 @@ struct PoolFamily
 const PoolFamily kPoolFamilies[] = {
     { "midi", 1, KeyStyle::single, [] (auto&, auto&) -> std::unique_ptr<Module> { return std::make_unique<Translator>(); } },
     { "flt", 24, KeyStyle::lettered, &makeModule<Prism> },
+    { "spc", 12, KeyStyle::lettered, &makeModule<Spectra> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
 } // namespace
