@@ -32,8 +32,14 @@ struct CutoffLimits
         return limit (base * std::exp2 (octaves));
     }
 
-    /** g = tan (π × fc / sr) for a limited cutoff. */
-    float gain (float limitedCutoff) const noexcept { return std::tan (piOverRate * limitedCutoff); }
+    /** g = tan (π × fc / sr) for a limited cutoff. The argument stays below
+        0.45 π, where sin / cos is as accurate as tan and the pair (one
+        sincos call) costs less than half as much. */
+    float gain (float limitedCutoff) const noexcept
+    {
+        const auto w = piOverRate * limitedCutoff;
+        return std::sin (w) / std::cos (w);
+    }
 
     float rate, maxCutoff, piOverRate;
 };
