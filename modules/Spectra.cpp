@@ -150,7 +150,9 @@ void Spectra::process (int numSamples)
     for (int s = 0; s < n && ! modActive; ++s)
         modActive = mod[s] != 0.0f;
 
-    // Working copies in locals, which the output buffers cannot alias.
+    // Working copies in locals, which the output buffers cannot alias. The
+    // band loops below spell out svf::step over the band arrays so that the
+    // compiler vectorises them.
     InputPath ip = inputPath;
     ModPath mp = modPath;
     float peaks[numBands] {};
