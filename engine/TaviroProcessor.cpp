@@ -8,7 +8,9 @@
 #include "modules/FlightComputer.h"
 #include "modules/FlightPath.h"
 #include "modules/Orbit.h"
+#include "modules/Prism.h"
 #include "modules/Pulsar.h"
+#include "modules/Spectra.h"
 #include "modules/TimeRift.h"
 #include "modules/Translator.h"
 #include "modules/UncertaintyDrive.h"
@@ -51,10 +53,12 @@ const PoolFamily kPoolFamilies[] = {
     { "mix",  24, KeyStyle::lettered,  &makeModule<Conflux> },
     { "rtr",  12, KeyStyle::lettered,  &makeModule<VectorField> },
     { "tws",  24, KeyStyle::lettered,  &makeModule<WarpCore> },
+    { "flt",  24, KeyStyle::lettered,  &makeModule<Prism> },
     { "pen",  24, KeyStyle::lettered,  &makeModule<Pulsar> },
     { "mm",   24, KeyStyle::lettered,  &makeModule<Bulkhead> },
     { "prg",  24, KeyStyle::lettered,  &makeModule<FlightComputer> },
     { "rot",  12, KeyStyle::lettered,  &makeModule<Orbit> },
+    { "spc",  12, KeyStyle::lettered,  &makeModule<Spectra> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
 } // namespace
