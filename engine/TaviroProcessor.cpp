@@ -4,6 +4,8 @@
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
 #include "modules/Bulkhead.h"
+#include "modules/Doppler.h"
+#include "modules/MemoryCore.h"
 #include "modules/Translator.h"
 #include "modules/UncertaintyDrive.h"
 
@@ -34,6 +36,8 @@ struct PoolFamily
 const PoolFamily kPoolFamilies[] = {
     { "midi", 1, KeyStyle::single, [] (auto&, auto&) -> std::unique_ptr<Module> { return std::make_unique<Translator>(); } },
     { "sou", 24, KeyStyle::lettered, &makeModule<UncertaintyDrive> },
+    { "loop", 12, KeyStyle::lettered, &makeModule<MemoryCore> },
+    { "shf", 24, KeyStyle::lettered, &makeModule<Doppler> },
     { "mm",  24, KeyStyle::lettered, &makeModule<Bulkhead> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
