@@ -11,11 +11,14 @@ namespace taviro
 /** "DOPPLER": single-sideband frequency shifter.
 
     Two chains of four second-order allpass sections (a Hilbert transformer)
-    turn the input into two signals 90 degrees apart; multiplied by a
-    quadrature oscillator at the shift frequency, their difference is the
-    input moved up by that many hertz and their sum the input moved down.
-    "ring" is the input times the oscillator's sine. The shift frequency
-    follows "cv" at 1.2 V per octave and stays within 0 … 5000 Hz. */
+    turn the input into two signals I and Q 90 degrees apart; multiplied by a
+    quadrature oscillator (c, s) at the shift frequency, "up" = I·c − Q·s and
+    "down" = I·c + Q·s each move every partial by that many hertz, one
+    output down and the other up. Because the I chain runs on the previous
+    input sample, Q leads I, so it is "up" that carries the lower sideband
+    and "down" the upper one. "ring" is the input times the oscillator's
+    sine. The shift frequency follows "cv" at 1.2 V per octave and stays
+    within 0 … 5000 Hz. */
 class Doppler : public Module
 {
 public:
