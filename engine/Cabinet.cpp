@@ -252,7 +252,7 @@ void TaviroProcessor::clearSystem()
         graph.commit ({});
     }
 
-    // Loop recorders are cleared here once they exist.
+    clearLoops();
 
     for (auto* parameter : getParameters())
         parameter->setValueNotifyingHost (parameter->getDefaultValue());

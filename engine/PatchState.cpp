@@ -3,6 +3,8 @@
 
 #include "engine/TaviroProcessor.h"
 
+#include "modules/MemoryCore.h"
+
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -14,6 +16,7 @@ namespace
 const juce::Identifier kCables ("CABLES"), kCable ("CABLE"), kLoops ("LOOPS");
 const juce::Identifier kSourceKey ("sk"), kSourcePort ("sp"), kDestKey ("dk"), kDestPort ("dp");
 const juce::Identifier kPreset ("preset"), kParam ("PARAM"), kId ("id"), kValue ("value");
+const juce::Identifier kLoop ("LOOP"), kLoopKey ("key"), kEvents ("ev");
 
 /** Reads a property as a double, telling numbers apart from text that
     does not hold a finite one ("nan", "inf", "1e999"). */
@@ -181,13 +184,41 @@ void TaviroProcessor::rebuildCablesFromState()
 }
 
 //==============================================================================
-// Loop recorders write their recorded events here once the loop recorder
-// module exists; until then "LOOPS" is written empty and read as nothing.
 void TaviroProcessor::writeLoopsToState()
 {
-    parameters.state.getOrCreateChildWithName (kLoops, nullptr).removeAllChildren (nullptr);
+    auto loops = parameters.state.getOrCreateChildWithName (kLoops, nullptr);
+    loops.removeAllChildren (nullptr);
+
+    for (const auto& [key, recorder] : loopRecorders)
+    {
+        const auto events = recorder->encode();
+
+        if (events.isEmpty())
+            continue;
+
+        juce::ValueTree loop (kLoop);
+        loop.setProperty (kLoopKey, key, nullptr);
+        loop.setProperty (kEvents, events, nullptr);
+        loops.appendChild (loop, nullptr);
+    }
 }
 
 void TaviroProcessor::readLoopsFromState()
 {
+    clearLoops();
+
+    for (const auto& loop : parameters.state.getChildWithName (kLoops))
+    {
+        const auto key = loop.getProperty (kLoopKey).toString();
+
+        for (const auto& [recorderKey, recorder] : loopRecorders)
+            if (recorderKey == key)
+                recorder->decode (loop.getProperty (kEvents).toString());
+    }
+}
+
+void TaviroProcessor::clearLoops()
+{
+    for (const auto& recorder : loopRecorders)
+        recorder.second->clearRecording();
 }

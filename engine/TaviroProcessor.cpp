@@ -5,8 +5,10 @@
 #include "modules/Bridge.h"
 #include "modules/Bulkhead.h"
 #include "modules/Conflux.h"
+#include "modules/Doppler.h"
 #include "modules/FlightComputer.h"
 #include "modules/FlightPath.h"
+#include "modules/MemoryCore.h"
 #include "modules/Orbit.h"
 #include "modules/Prism.h"
 #include "modules/Pulsar.h"
@@ -52,7 +54,9 @@ const PoolFamily kPoolFamilies[] = {
     { "seq",  12, KeyStyle::bareFirst, &makeModule<FlightPath> },
     { "mix",  24, KeyStyle::lettered,  &makeModule<Conflux> },
     { "rtr",  12, KeyStyle::lettered,  &makeModule<VectorField> },
+    { "loop", 12, KeyStyle::lettered,  &makeModule<MemoryCore> },
     { "tws",  24, KeyStyle::lettered,  &makeModule<WarpCore> },
+    { "shf",  24, KeyStyle::lettered,  &makeModule<Doppler> },
     { "flt",  24, KeyStyle::lettered,  &makeModule<Prism> },
     { "pen",  24, KeyStyle::lettered,  &makeModule<Pulsar> },
     { "mm",   24, KeyStyle::lettered,  &makeModule<Bulkhead> },
@@ -77,8 +81,16 @@ TaviroProcessor::TaviroProcessor()
 
     // Every module that follows the host tempo: the delays and loop recorders.
     for (int i = 0; i < graph.getNumModules(); ++i)
+    {
         if (auto* delay = dynamic_cast<TimeRift*> (graph.getModule (i)))
             hostTempoTargets.push_back (&delay->hostTempo);
+
+        if (auto* looper = dynamic_cast<MemoryCore*> (graph.getModule (i)))
+        {
+            hostTempoTargets.push_back (&looper->hostTempo);
+            loopRecorders.push_back ({ keyForIndex (i), looper });
+        }
+    }
     jassert (translator != nullptr && bridge != nullptr && patchSequencerA != nullptr);
 
     graph.setAlwaysOn (indexForKey ("midi"));

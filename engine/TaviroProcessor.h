@@ -13,6 +13,7 @@ namespace taviro
 class Translator;
 class Bridge;
 class FlightComputer;
+class MemoryCore;
 }
 
 /** The engine: owns the parameter tree, the patch graph with its fixed pool
@@ -79,6 +80,9 @@ public:
     void rebuildCablesFromState();
     void writeLoopsToState();
     void readLoopsFromState();
+
+    /** Empties every loop recorder, each under its own lock. */
+    void clearLoops();
 
     /** Replaces all cables with the default patch's cables. */
     void installDefaultPatch();
@@ -150,6 +154,7 @@ private:
     taviro::Bridge* bridge = nullptr;
     taviro::FlightComputer* patchSequencerA = nullptr;
     std::vector<std::atomic<double>*> hostTempoTargets;
+    std::vector<std::pair<juce::String, taviro::MemoryCore*>> loopRecorders;  // key order "loopA" … "loopL"
 
 public:
     std::function<void()> onCabinetChanged;

@@ -1,4 +1,5 @@
 #include "ProcessorFixture.h"
+#include "modules/MemoryCore.h"
 
 using namespace taviro;
 
@@ -260,4 +261,62 @@ TEST_F (CabledPatchStateTest, CableEditsPersistAndUndo)
     EXPECT_EQ (processor.getGraph().copyCables(), wanted());
     ASSERT_TRUE (processor.stepPatchHistory (1));
     EXPECT_EQ (processor.getGraph().copyCables().size(), 6u);
+}
+
+namespace
+{
+MemoryCore& recorder (TaviroProcessor& p, const char* key)
+{
+    return *dynamic_cast<MemoryCore*> (p.getGraph().getModule (p.indexForKey (key)));
+}
+} // namespace
+
+TEST_F (PatchStateTest, LoopsTravelWithThePatch)
+{
+    recorder (processor, "loopA").decode ("0:1.0000:1,300:1.0000:0,");
+    recorder (processor, "loopL").decode ("96000:0.5000:1,");
+    const auto saved = processor.createPatchXml();
+
+    const auto* loops = saved->getChildByName ("LOOPS");
+    ASSERT_NE (loops, nullptr);
+    ASSERT_EQ (loops->getNumChildElements(), 2);
+    EXPECT_EQ (loops->getChildElement (0)->getStringAttribute ("key"), "loopA");
+    EXPECT_EQ (loops->getChildElement (0)->getStringAttribute ("ev"), "0:1.0000:1,300:1.0000:0,");
+    EXPECT_EQ (loops->getChildElement (1)->getStringAttribute ("key"), "loopL");
+
+    TaviroProcessor other;
+    recorder (other, "loopC").decode ("5:2.0000:1,");  // not in the file: emptied by the load
+    other.loadStateFromXml (*saved);
+    EXPECT_EQ (recorder (other, "loopA").encode(), "0:1.0000:1,300:1.0000:0,");
+    EXPECT_EQ (recorder (other, "loopL").encode(), "96000:0.5000:1,");
+    EXPECT_EQ (recorder (other, "loopC").getNumEvents(), 0);
+}
+
+TEST_F (PatchStateTest, LoopEntriesForNoRecorderAreIgnored)
+{
+    auto xml = processor.createPatchXml();
+    auto* loops = xml->getChildByName ("LOOPS");
+    auto add = [&] (const char* key, const char* events)
+    {
+        auto* loop = loops->createNewChildElement ("LOOP");
+        loop->setAttribute ("key", key);
+        loop->setAttribute ("ev", events);
+    };
+    add ("loopM", "0:1.0000:1,");
+    add ("osc1", "0:1.0000:1,");
+    add ("loopB", "0:3.0000:1,");
+
+    processor.loadStateFromXml (*xml);
+    EXPECT_EQ (recorder (processor, "loopB").encode(), "0:3.0000:1,");
+
+    for (auto key : { "loopA", "loopC", "loopL" })
+        EXPECT_EQ (recorder (processor, key).getNumEvents(), 0) << key;
+}
+
+TEST_F (PatchStateTest, ClearSystemEmptiesTheLoops)
+{
+    recorder (processor, "loopD").decode ("0:1.0000:1,");
+    processor.clearSystem();
+    EXPECT_EQ (recorder (processor, "loopD").getNumEvents(), 0);
+    EXPECT_EQ (processor.createPatchXml()->getChildByName ("LOOPS")->getNumChildElements(), 0);
 }

@@ -2,6 +2,7 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/Bridge.h"
 #include "modules/FlightComputer.h"
+#include "modules/MemoryCore.h"
 #include "modules/TimeRift.h"
 #include "modules/Translator.h"
 #include "TestModule.h"
@@ -261,7 +262,7 @@ TEST_F (ProcessorTest, ProgramChangesSelectASlotOfTheFirstPatchSequencer)
     }
 }
 
-TEST_F (ProcessorTest, HostTempoReachesEveryDelay)
+TEST_F (ProcessorTest, HostTempoReachesEveryDelayAndLoopRecorder)
 {
     struct FixedTempo : juce::AudioPlayHead
     {
@@ -287,6 +288,7 @@ TEST_F (ProcessorTest, HostTempoReachesEveryDelay)
     render ({}, 64);
     EXPECT_EQ (delayTempo ("dlyA"), 90.0);
     EXPECT_EQ (delayTempo ("dlyX"), 90.0);
+    EXPECT_EQ (dynamic_cast<MemoryCore*> (processor.getGraph().getModule (processor.indexForKey ("loopL")))->hostTempo.load(), 90.0);
 
     head.bpm = 0.0;  // a position without a tempo
     render ({}, 64);

@@ -1,0 +1,65 @@
+#include "engine/TaviroProcessor.h"
+#include "modules/Doppler.h"
+
+#include "BenchSupport.h"
+
+#include <cmath>
+
+using namespace taviro;
+
+namespace
+{
+constexpr int kBlock = 256;
+constexpr double kRate = 48000.0;
+
+/** Inputs patched: a two-partial tone and, when `movingCv`, a slow sine on cv. */
+void fillInputs (Doppler& m, long blockIndex, bool movingCv)
+{
+    for (int i = 0; i < kBlock; ++i)
+    {
+        const auto seconds = (double) (blockIndex * kBlock + i) / kRate;
+        m.inputs[Doppler::audioIn].buffer[(size_t) i] = (float) (3.0 * std::sin (2.0 * M_PI * 220.0 * seconds)
+                                                                 + 1.5 * std::sin (2.0 * M_PI * 661.0 * seconds));
+        m.inputs[Doppler::cvIn].buffer[(size_t) i] = movingCv ? (float) (1.2 * std::sin (2.0 * M_PI * 0.5 * seconds)) : 0.4f;
+    }
+}
+
+void runShifter (benchmark::State& state, bool movingCv)
+{
+    TaviroProcessor processor;
+    Doppler m (processor.parameters, "shfA");
+    m.prepare (kRate, kBlock);
+
+    constexpr int kBlocks = 64;
+    std::vector<std::vector<std::vector<float>>> blocks;
+    for (long b = 0; b < kBlocks; ++b)
+    {
+        fillInputs (m, b, movingCv);
+        std::vector<std::vector<float>> ins;
+        for (auto& port : m.inputs)
+            ins.push_back (port.buffer);
+        blocks.push_back (std::move (ins));
+    }
+
+    long b = 0;
+    for (auto _ : state)
+    {
+        const auto& ins = blocks[(size_t) (b++ % kBlocks)];
+        for (size_t p = 0; p < ins.size(); ++p)
+            std::copy (ins[p].begin(), ins[p].end(), m.inputs[p].buffer.begin());
+
+        m.process (kBlock);
+        benchmark::DoNotOptimize (m.outputs[0].buffer.data());
+    }
+
+    bench::reportRealTime (state, kBlock);
+}
+} // namespace
+
+/** Audio in and a moving cv: the shift frequency is worked out per sample. */
+static void DopplerProcess (benchmark::State& state) { runShifter (state, true); }
+BENCHMARK (DopplerProcess);
+
+/** Audio in and a steady cv. */
+static void DopplerProcessSteadyCv (benchmark::State& state) { runShifter (state, false); }
+BENCHMARK (DopplerProcessSteadyCv);

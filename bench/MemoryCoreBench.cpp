@@ -1,0 +1,115 @@
+#include "engine/TaviroProcessor.h"
+#include "modules/MemoryCore.h"
+
+#include "BenchSupport.h"
+
+#include <cmath>
+
+using namespace taviro;
+
+namespace
+{
+constexpr int kBlock = 256;
+constexpr double kRate = 48000.0;
+
+/** A take of `events` alternating gate-ons and gate-offs spread over the
+    4-bar loop at 120 BPM (384000 samples). */
+juce::String spreadTake (int events)
+{
+    juce::MemoryOutputStream text;
+    const auto spacing = juce::jmax (1, 384000 / events);
+
+    for (int i = 0; i < events; ++i)
+        text << juce::String ((i * spacing) % 384000) << ":" << juce::String (0.1 * (i % 24), 4) << ":"
+             << (i % 2 == 0 ? "1" : "0") << ",";
+
+    return text.toString();
+}
+
+/** Inputs patched: a stepping pitch, a gate change every 3000 samples and a
+    clock every 4 bars. */
+void fillInputs (MemoryCore& m, long blockIndex)
+{
+    for (int i = 0; i < kBlock; ++i)
+    {
+        const auto t = blockIndex * kBlock + i;
+        m.inputs[MemoryCore::pitchIn].buffer[(size_t) i] = 0.1f * (float) ((t / 6000) % 24);
+        m.inputs[MemoryCore::gateIn].buffer[(size_t) i] = t % 6000 < 3000 ? 10.0f : 0.0f;
+        m.inputs[MemoryCore::clkIn].buffer[(size_t) i] = t % 384000 < 240 ? 10.0f : 0.0f;
+    }
+}
+
+void runLooper (benchmark::State& state, const char* key, int takeEvents, bool record)
+{
+    TaviroProcessor processor;
+    const juce::String k (key);
+
+    auto setParameter = [&] (const juce::String& id, float value)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    };
+
+    setParameter (k + ".play", 1.0f);
+    setParameter (k + ".quant", 3.0f);
+    setParameter (k + ".overdub", 1.0f);
+    setParameter (k + ".rec", record ? 1.0f : 0.0f);
+
+    MemoryCore m (processor.parameters, k);
+    m.prepare (kRate, kBlock);
+    const auto take = spreadTake (takeEvents);
+    const auto growing = record && takeEvents < 4000;
+    m.decode (take);
+
+    // Precomputed input blocks, copied in per iteration
+    // like the graph's cable sums.
+    constexpr int kBlocks = 1500;
+    std::vector<std::vector<std::vector<float>>> blocks;
+    for (long b = 0; b < kBlocks; ++b)
+    {
+        fillInputs (m, b);
+        std::vector<std::vector<float>> ins;
+        for (auto& port : m.inputs)
+            ins.push_back (port.buffer);
+        blocks.push_back (std::move (ins));
+    }
+
+    long b = 0;
+    for (auto _ : state)
+    {
+        const auto& ins = blocks[(size_t) (b++ % kBlocks)];
+        for (size_t p = 0; p < ins.size(); ++p)
+            std::copy (ins[p].begin(), ins[p].end(), m.inputs[p].buffer.begin());
+
+        m.process (kBlock);
+        benchmark::DoNotOptimize (m.outputs[0].buffer.data());
+
+        // A growing take is started again before it reaches the limit.
+        if (growing && m.getNumEvents() >= 4000)
+        {
+            state.PauseTiming();
+            m.decode (take);
+            state.ResumeTiming();
+        }
+    }
+
+    state.counters["events"] = (double) m.getNumEvents();
+    bench::reportRealTime (state, kBlock);
+}
+} // namespace
+
+/** Playing a full 4096-event take. */
+static void MemoryCorePlayFullTake (benchmark::State& state) { runLooper (state, "loopA", 4096, false); }
+BENCHMARK (MemoryCorePlayFullTake);
+
+/** Playing and overdubbing on a full take (gate changes are dropped). */
+static void MemoryCoreOverdubFullTake (benchmark::State& state) { runLooper (state, "loopB", 4096, true); }
+BENCHMARK (MemoryCoreOverdubFullTake);
+
+/** Playing and overdubbing on a take with room left, so gate changes are stored. */
+static void MemoryCoreOverdubGrowingTake (benchmark::State& state) { runLooper (state, "loopC", 1000, true); }
+BENCHMARK (MemoryCoreOverdubGrowingTake);
+
+/** Playing a decoded 100,000-event take. */
+static void MemoryCorePlayHundredThousandEvents (benchmark::State& state) { runLooper (state, "loopD", 100'000, false); }
+BENCHMARK (MemoryCorePlayHundredThousandEvents);

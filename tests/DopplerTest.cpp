@@ -1,0 +1,415 @@
+#include "engine/TaviroProcessor.h"
+#include "modules/Doppler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <tuple>
+
+using taviro::Doppler;
+using taviro::Port;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 256;
+
+/** Input value for (input port, sample index since the start of the render). */
+using InputFn = std::function<float (int port, long t)>;
+
+using Outputs = std::array<std::vector<float>, 3>;
+
+InputFn sineIn (double hz, double amplitude = 5.0, float cv = 0.0f)
+{
+    return [=] (int port, long t)
+    {
+        return port == Doppler::audioIn ? (float) (amplitude * std::sin (2.0 * M_PI * hz * (double) t / kRate)) : cv;
+    };
+}
+
+/** Amplitude of the component at `hz` in v[from, from + length), Hann-windowed. */
+double amplitudeAt (const std::vector<float>& v, double hz, size_t from, size_t length)
+{
+    std::complex<double> sum;
+    double windowSum = 0.0;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        const auto window = 0.5 - 0.5 * std::cos (2.0 * M_PI * (double) i / (double) length);
+        sum += window * (double) v[from + i] * std::polar (1.0, -2.0 * M_PI * hz * (double) i / kRate);
+        windowSum += window;
+    }
+
+    return 2.0 * std::abs (sum) / windowSum;
+}
+
+/** Frequency from the rising zero crossings in v[from, end), interpolated. */
+double zeroCrossingFrequency (const std::vector<float>& v, size_t from)
+{
+    double first = -1.0, last = -1.0;
+    int count = 0;
+
+    for (size_t i = from + 1; i < v.size(); ++i)
+    {
+        if (v[i - 1] < 0.0f && v[i] >= 0.0f)
+        {
+            const auto t = (double) (i - 1) + (double) v[i - 1] / (double) (v[i - 1] - v[i]);
+            if (first < 0.0)
+                first = t;
+            last = t;
+            ++count;
+        }
+    }
+
+    return count > 1 ? (count - 1) * kRate / (last - first) : 0.0;
+}
+
+double decibels (double ratio) { return 20.0 * std::log10 (ratio); }
+
+class DopplerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { processor = new TaviroProcessor(); }
+    static void TearDownTestSuite()
+    {
+        delete processor;
+        processor = nullptr;
+    }
+
+    void TearDown() override
+    {
+        for (const auto& id : touched)
+            if (auto* p = processor->parameters.getParameter (id))
+                p->setValueNotifyingHost (p->getDefaultValue());
+    }
+
+    void set (const juce::String& id, float value)
+    {
+        auto* p = processor->parameters.getParameter (id);
+        ASSERT_NE (p, nullptr) << id;
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+        touched.push_back (id);
+    }
+
+    static std::unique_ptr<Doppler> make (const juce::String& key, int blockSize = kBlock)
+    {
+        auto module = std::make_unique<Doppler> (processor->parameters, key);
+        module->prepare (kRate, blockSize);
+        return module;
+    }
+
+    static Outputs render (Doppler& m, long total, const InputFn& input)
+    {
+        Outputs outs;
+        const auto blockSize = (long) m.outputs[0].buffer.size();
+
+        for (long done = 0; done < total;)
+        {
+            const auto n = (int) std::min (blockSize, total - done);
+
+            for (int port = 0; port < (int) m.inputs.size(); ++port)
+                for (int i = 0; i < n; ++i)
+                    m.inputs[(size_t) port].buffer[(size_t) i] = input (port, done + i);
+
+            m.process (n);
+
+            for (size_t o = 0; o < outs.size(); ++o)
+                outs[o].insert (outs[o].end(), m.outputs[o].buffer.begin(), m.outputs[o].buffer.begin() + n);
+
+            done += n;
+        }
+
+        return outs;
+    }
+
+    static TaviroProcessor* processor;
+    std::vector<juce::String> touched;
+};
+
+TaviroProcessor* DopplerTest::processor = nullptr;
+} // namespace
+
+TEST_F (DopplerTest, PortsInPanelOrder)
+{
+    const auto m = make ("shfA");
+    EXPECT_EQ (m->name, "shfA");
+
+    const std::pair<const char*, Port::Kind> ins[] = { { "in", Port::audio }, { "cv", Port::control } };
+    const std::pair<const char*, Port::Kind> outs[] = { { "up", Port::audio }, { "down", Port::audio }, { "ring", Port::audio } };
+
+    ASSERT_EQ (m->inputs.size(), std::size (ins));
+    ASSERT_EQ (m->outputs.size(), std::size (outs));
+
+    for (size_t i = 0; i < std::size (ins); ++i)
+    {
+        EXPECT_EQ (m->inputs[i].name, ins[i].first);
+        EXPECT_EQ (m->inputs[i].kind, ins[i].second) << ins[i].first;
+    }
+
+    for (size_t i = 0; i < std::size (outs); ++i)
+    {
+        EXPECT_EQ (m->outputs[i].name, outs[i].first);
+        EXPECT_EQ (m->outputs[i].kind, outs[i].second) << outs[i].first;
+    }
+}
+
+TEST_F (DopplerTest, PoolHoldsTwentyFourInstancesBetweenThePhaseOscillatorsAndTheFilters)
+{
+    const auto first = processor->indexForKey ("shfA");
+    ASSERT_GE (first, 0);
+
+    for (int i = 0; i < 24; ++i)
+    {
+        const auto key = "shf" + juce::String::charToString ((juce::juce_wchar) ('A' + i));
+        const auto index = processor->indexForKey (key);
+        ASSERT_EQ (index, first + i) << key;
+        EXPECT_NE (dynamic_cast<Doppler*> (processor->getGraph().getModule (index)), nullptr) << key;
+    }
+
+    EXPECT_EQ (processor->indexForKey ("shfY"), -1);
+
+    for (auto key : { "souX", "rtrL", "loopL", "twsX" })
+        if (const auto index = processor->indexForKey (key); index >= 0)
+            EXPECT_LT (index, first) << key;
+
+    for (auto key : { "fltA", "penA", "mmA", "prgA", "rotA", "spcA", "out" })
+        if (const auto index = processor->indexForKey (key); index >= 0)
+            EXPECT_GT (index, first + 23) << key;
+}
+
+// With the allpass pair as built (the I chain on the previous input), the
+// difference I·c − Q·s on "up" holds the lower sideband and the sum on
+// "down" the upper one.
+TEST_F (DopplerTest, A440HzSineShiftedBy50HzComesOutAt390HzOnUpAnd490HzOnDown)
+{
+    auto m = make ("shfB");
+    const auto outs = render (*m, 58000, sineIn (440.0));
+    const size_t from = 10000, length = 48000;
+
+    const auto& up = outs[Doppler::upOut];
+    const auto& down = outs[Doppler::downOut];
+
+    EXPECT_NEAR (zeroCrossingFrequency (up, from), 390.0, 0.1);
+    EXPECT_NEAR (zeroCrossingFrequency (down, from), 490.0, 0.1);
+
+    // The wanted sideband keeps the input's 5 V level.
+    EXPECT_NEAR (amplitudeAt (up, 390.0, from, length), 5.0, 0.05);
+    EXPECT_NEAR (amplitudeAt (down, 490.0, from, length), 5.0, 0.05);
+
+    const auto upSuppression = decibels (amplitudeAt (up, 390.0, from, length) / amplitudeAt (up, 490.0, from, length));
+    const auto downSuppression = decibels (amplitudeAt (down, 490.0, from, length) / amplitudeAt (down, 390.0, from, length));
+    std::cout << "[ MEASURED ] opposite sideband suppression at 440 Hz: up " << upSuppression
+              << " dB, down " << downSuppression << " dB" << std::endl;
+    RecordProperty ("upSuppressionDb", juce::String (upSuppression, 1).toStdString());
+    RecordProperty ("downSuppressionDb", juce::String (downSuppression, 1).toStdString());
+
+    EXPECT_GT (upSuppression, 40.0);
+    EXPECT_GT (downSuppression, 40.0);
+
+    // With Mix fully wet the input itself is gone.
+    EXPECT_LT (amplitudeAt (up, 440.0, from, length), 0.01);
+    EXPECT_LT (amplitudeAt (down, 440.0, from, length), 0.01);
+}
+
+TEST_F (DopplerTest, TheOppositeSidebandStaysSuppressedAcrossTheAudioBand)
+{
+    double worst = 1000.0;
+
+    for (const auto hz : { 40.0, 100.0, 1000.0, 4000.0, 10000.0, 18000.0 })
+    {
+        SCOPED_TRACE (hz);
+        auto m = make ("shfC");
+        const auto outs = render (*m, 58000, sineIn (hz));
+        const size_t from = 10000, length = 48000;
+
+        for (const auto [output, wanted, unwanted] : { std::tuple { (int) Doppler::upOut, hz - 50.0, hz + 50.0 },
+                                                       std::tuple { (int) Doppler::downOut, hz + 50.0, hz - 50.0 } })
+        {
+            const auto& y = outs[(size_t) output];
+            const auto suppression = decibels (amplitudeAt (y, wanted, from, length) / amplitudeAt (y, unwanted, from, length));
+            EXPECT_GT (suppression, 30.0) << output;
+            EXPECT_NEAR (amplitudeAt (y, wanted, from, length), 5.0, 0.1) << output;
+            worst = std::min (worst, suppression);
+        }
+    }
+
+    std::cout << "[ MEASURED ] worst opposite sideband suppression, 40 Hz to 18 kHz: " << worst << " dB" << std::endl;
+}
+
+TEST_F (DopplerTest, MixZeroPassesTheInputAndRingIgnoresMix)
+{
+    set ("shfD.mix", 0.0f);
+    auto dry = make ("shfD");
+    auto wet = make ("shfE");
+    set ("shfF.mix", 5.0f);
+    auto half = make ("shfF");
+
+    const auto input = [] (int port, long t)
+    {
+        return port == Doppler::audioIn ? (float) (4.0 * std::sin (0.031 * t) + 1.5 * std::sin (0.4 * t)) : 0.3f;
+    };
+
+    const auto d = render (*dry, 4096, input);
+    const auto w = render (*wet, 4096, input);
+    const auto h = render (*half, 4096, input);
+
+    for (long t = 0; t < 4096; ++t)
+    {
+        const auto x = input (Doppler::audioIn, t);
+        ASSERT_EQ (d[Doppler::upOut][(size_t) t], x) << t;
+        ASSERT_EQ (d[Doppler::downOut][(size_t) t], x) << t;
+        ASSERT_EQ (d[Doppler::ringOut][(size_t) t], w[Doppler::ringOut][(size_t) t]) << t;
+        ASSERT_EQ (h[Doppler::ringOut][(size_t) t], w[Doppler::ringOut][(size_t) t]) << t;
+
+        // Mix 5: half the input and half the full-wet signal.
+        ASSERT_NEAR (h[Doppler::upOut][(size_t) t], 0.5f * x + 0.5f * w[Doppler::upOut][(size_t) t], 1.0e-5f) << t;
+        ASSERT_NEAR (h[Doppler::downOut][(size_t) t], 0.5f * x + 0.5f * w[Doppler::downOut][(size_t) t], 1.0e-5f) << t;
+    }
+
+    // The ring output does move.
+    EXPECT_GT (*std::max_element (w[Doppler::ringOut].begin(), w[Doppler::ringOut].end()), 1.0f);
+}
+
+TEST_F (DopplerTest, ShiftFrequencyFollowsCvAtOnePointTwoVoltsPerOctave)
+{
+    // With a steady input the ring output is the oscillator's sine, scaled.
+    // Tolerances are relative; the slowest case carries the rounding of the
+    // 32-bit phase accumulating increments of 2e-6.
+    const struct Case
+    {
+        float shift, cv;
+        double hz;
+        double tolerance = 2.0e-3;
+    } cases[] = {
+        { 50.0f, 0.0f, 50.0 },   { 50.0f, 1.2f, 100.0 },   { 50.0f, -1.2f, 25.0 },    { 50.0f, 2.4f, 200.0 },
+        { 100.0f, 0.6f, 141.421356 }, { 1000.0f, 3.6f, 5000.0 }, { 1000.0f, 4.8f, 5000.0 },
+        { 5000.0f, 0.0f, 5000.0 }, { 50.0f, 1000.0f, 5000.0 }, { 0.1f, 0.0f, 0.1, 0.02 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.shift) + " Hz, " + juce::String (c.cv) + " V");
+        set ("shfG.shift", c.shift);
+        auto m = make ("shfG");
+        const auto seconds = c.hz < 1.0 ? 21 : 2;
+        const auto outs = render (*m, seconds * (long) kRate, [&] (int port, long) { return port == Doppler::audioIn ? 2.0f : c.cv; });
+        const auto& ring = outs[Doppler::ringOut];
+
+        EXPECT_NEAR (zeroCrossingFrequency (ring, 0), c.hz, c.hz * c.tolerance);
+        EXPECT_NEAR (*std::max_element (ring.begin(), ring.end()), 2.0f, 0.01f);
+    }
+}
+
+TEST_F (DopplerTest, AVeryNegativeCvStopsTheOscillator)
+{
+    set ("shfH.shift", 5000.0f);
+    auto m = make ("shfH");
+    const auto outs = render (*m, 48000, [] (int port, long) { return port == Doppler::audioIn ? 2.0f : -1000.0f; });
+
+    // The phase never leaves 0, so the sine and the ring output stay 0.
+    for (auto v : outs[Doppler::ringOut])
+        ASSERT_EQ (v, 0.0f);
+}
+
+TEST_F (DopplerTest, IndicatorFollowsTheWetUpSignalPeak)
+{
+    const struct Case
+    {
+        double amplitude;
+        float expected;
+    } cases[] = { { 5.0, 1.0f }, { 1.0, 0.28f }, { 0.5, 0.14f }, { 0.0, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.amplitude);
+        set ("shfI.mix", 0.0f);   // the indicator shows the wet signal whatever the mix
+        auto m = make ("shfI");
+        render (*m, 24000, sineIn (1000.0, c.amplitude));
+        EXPECT_NEAR (m->indicator.load(), c.expected, 0.01f);
+    }
+}
+
+TEST_F (DopplerTest, OutputDoesNotDependOnTheBlockSize)
+{
+    const auto input = [] (int port, long t)
+    {
+        return port == Doppler::audioIn ? (float) (3.0 * std::sin (0.05 * t)) : (float) (t % 1000) * 0.002f;
+    };
+
+    auto a = make ("shfJ", 256);
+    auto b = make ("shfJ", 37);
+    const auto outsA = render (*a, 20000, input);
+    const auto outsB = render (*b, 20000, input);
+
+    for (size_t o = 0; o < outsA.size(); ++o)
+        EXPECT_EQ (outsA[o], outsB[o]) << o;
+}
+
+TEST_F (DopplerTest, SilenceAfterSoundSettlesToExactZeros)
+{
+    auto m = make ("shfK");
+    const auto outs = render (*m, 5 * (long) kRate, [] (int port, long t)
+    {
+        return port == Doppler::audioIn && t < 4800 ? (float) (5.0 * std::sin (0.2 * t)) : 0.0f;
+    });
+
+    for (const auto& y : outs)
+    {
+        for (auto v : y)
+            ASSERT_TRUE (std::isfinite (v));
+
+        // The last second is exact silence.
+        for (size_t i = y.size() - (size_t) kRate; i < y.size(); ++i)
+            ASSERT_EQ (y[i], 0.0f) << i;
+    }
+
+    EXPECT_EQ (m->indicator.load(), 0.0f);
+}
+
+TEST_F (DopplerTest, ExtremeInputsAndSettingsStayFinite)
+{
+    juce::Random random (5);
+
+    for (const auto end : { 0.0f, 1.0f })
+    {
+        for (auto* suffix : { ".shift", ".mix" })
+        {
+            auto* p = processor->parameters.getParameter (juce::String ("shfL") + suffix);
+            p->setValueNotifyingHost (end);
+            touched.push_back (p->getParameterID());
+        }
+
+        auto m = make ("shfL");
+
+        for (int block = 0; block < 200; ++block)
+        {
+            for (auto& in : m->inputs)
+            {
+                for (int i = 0; i < kBlock; ++i)
+                {
+                    switch ((block + i / 32) % 6)
+                    {
+                        case 0:  in.buffer[(size_t) i] = (i & 1) ? 1.0e6f : -1.0e6f; break;
+                        case 1:  in.buffer[(size_t) i] = (random.nextFloat() * 2.0f - 1.0f) * 1.0e6f; break;
+                        case 2:  in.buffer[(size_t) i] = 0.0f; break;
+                        case 3:  in.buffer[(size_t) i] = block % 2 ? 1.0e6f : -1.0e6f; break;
+                        case 4:  in.buffer[(size_t) i] = std::numeric_limits<float>::infinity(); break;
+                        default: in.buffer[(size_t) i] = std::nanf (""); break;
+                    }
+                }
+            }
+
+            m->process (kBlock);
+
+            for (const auto& out : m->outputs)
+                for (auto v : out.buffer)
+                    ASSERT_TRUE (std::isfinite (v)) << out.name << " end " << end << " block " << block;
+
+            ASSERT_TRUE (std::isfinite (m->indicator.load()));
+        }
+    }
+}
