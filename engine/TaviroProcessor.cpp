@@ -3,6 +3,7 @@
 #include "engine/InstanceKeys.h"
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
+#include "modules/ThrusterArray.h"
 #include "modules/Translator.h"
 
 using namespace taviro;
@@ -31,6 +32,7 @@ struct PoolFamily
 // this table, never at its end.
 const PoolFamily kPoolFamilies[] = {
     { "midi", 1, KeyStyle::single, [] (auto&, auto&) -> std::unique_ptr<Module> { return std::make_unique<Translator>(); } },
+    { "env", 24, KeyStyle::lettered, &makeModule<ThrusterArray> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
 } // namespace
