@@ -3,6 +3,7 @@
 #include "engine/InstanceKeys.h"
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
+#include "modules/IrisGate.h"
 #include "modules/ThrusterArray.h"
 #include "modules/Translator.h"
 
@@ -33,6 +34,7 @@ struct PoolFamily
 const PoolFamily kPoolFamilies[] = {
     { "midi", 1, KeyStyle::single, [] (auto&, auto&) -> std::unique_ptr<Module> { return std::make_unique<Translator>(); } },
     { "env", 24, KeyStyle::lettered, &makeModule<ThrusterArray> },
+    { "lpg", 24, KeyStyle::lettered, &makeModule<IrisGate> },
     { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
 };
 } // namespace
