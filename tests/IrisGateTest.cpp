@@ -1,10 +1,14 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/IrisGate.h"
+#include "modules/IrisGateMath.h"
+#include "modules/ThrusterArray.h"
+#include "TestModule.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <random>
 
 using taviro::IrisGate;
@@ -134,6 +138,60 @@ protected:
 
 std::unique_ptr<TaviroProcessor> IrisGateTest::processor;
 } // namespace
+
+// The gate's own float functions against the standard library in double,
+// sampled densely over the range the gate feeds them.
+TEST (IrisGateMath, AgreesWithStandardFunctionsOverTheGatesRanges)
+{
+    namespace m = taviro::irismath;
+    const struct
+    {
+        const char* name;
+        float (*approx) (float);
+        double (*exact) (double);
+        double from, to, step;
+        double tolerance, scaleFloor;  // error / max (|exact|, scaleFloor) must stay below tolerance
+    } cases[] = {
+        { "exp2", m::exp2, [] (double x) { return std::exp2 (x); }, -126.0, 126.0, 0.00731, 2.0e-7, 1.0e-38 },
+        { "log2", m::log2, [] (double x) { return std::log2 (x); }, 1.0e-3, 4.0, 1.3e-5, 2.0e-7, 1.0 },
+        { "power16", m::power16, [] (double x) { return std::pow (x, 1.6); }, 1.0e-3, 1.0, 1.1e-6, 1.0e-6, 1.0e-38 },
+        { "tanRatio", m::tanRatio, [] (double w) { return std::tan (w) / (1.0 + std::tan (w)); }, 1.0e-5, 0.45 * kPi, 3.1e-6, 5.0e-7, 1.0e-38 },
+        { "tanh", m::tanh, [] (double x) { return std::tanh (x); }, -30.0, 30.0, 1.7e-4, 5.0e-7, 1.0e-38 },
+    };
+
+    for (const auto& c : cases)
+    {
+        double worst = 0.0, worstAt = 0.0;
+
+        for (auto x = c.from; x <= c.to; x += c.step)
+        {
+            const auto xf = (float) x;
+            const auto exact = c.exact ((double) xf);
+            const auto error = std::abs ((double) c.approx (xf) - exact) / std::max (std::abs (exact), c.scaleFloor);
+
+            if (error > worst)
+            {
+                worst = error;
+                worstAt = x;
+            }
+        }
+
+        EXPECT_LT (worst, c.tolerance) << c.name << " at " << worstAt;
+    }
+
+    // Whole powers of two and the points where the gate relies on exact values.
+    for (int n = -126; n <= 126; ++n)
+        EXPECT_EQ (m::exp2 ((float) n), std::ldexp (1.0f, n)) << n;
+
+    EXPECT_EQ (m::power16 (0.0f), 0.0f);
+    EXPECT_EQ (m::power16 (1.0f), 1.0f);
+    EXPECT_EQ (m::tanh (0.0f), 0.0f);
+    EXPECT_EQ (m::tanh (1.0e6f), 1.0f);
+    EXPECT_EQ (m::tanh (-1.0e6f), -1.0f);
+    EXPECT_EQ (m::tanh (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_TRUE (std::isfinite (m::tanh (std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_NEAR (m::tanh (1.0e-30f), 1.0e-30f, 1.0e-37f);
+}
 
 TEST_F (IrisGateTest, PortsInStoredIndexOrder)
 {
@@ -371,6 +429,35 @@ TEST_F (IrisGateTest, SilentInputGivesExactZerosWhileCellsFollowControl)
     }
 }
 
+// A filter still holding charge keeps ringing out through blocks of
+// silent input: only empty filters may take the silent path.
+TEST_F (IrisGateTest, FilterTailContinuesThroughSilentBlocks)
+{
+    const int modes[] = { IrisGate::combo, IrisGate::filter };
+
+    for (auto mode : modes)
+    {
+        IrisGate lpg (processor->parameters, "lpgM");
+        lpg.prepare (kRate, kBlock);
+        setup ("lpgM", 1, mode == IrisGate::combo ? 10.0f : 0.0f, mode);
+
+        // 5 V until a block boundary, then nothing; 18 Hz cutoff in Filter
+        // mode, about 11 kHz (a tail of a few samples) in Combo.
+        const auto stop = 188 * kBlock, total = stop + 4 * kBlock;
+        auto in = constant (total, 5.0f);
+        std::fill (in.begin() + stop, in.end(), 0.0f);
+        const auto out = render (lpg, 1, in, constant (total, 0.0f));
+
+        SCOPED_TRACE (mode);
+        ASSERT_GT (out[(size_t) stop - 1], 4.0f);
+        EXPECT_GT (out[(size_t) stop], 0.2f * out[(size_t) stop - 1]);
+        EXPECT_LT (out[(size_t) stop], out[(size_t) stop - 1]);
+
+        if (mode == IrisGate::filter)
+            EXPECT_GT (out[(size_t) stop + (int) (0.01 * kRate)], 1.0f);  // still ringing out after 10 ms
+    }
+}
+
 // After the sound stops, the filter tails and cells fall to exact zero
 // rather than lingering as denormals, so the channel returns to silence.
 TEST_F (IrisGateTest, TailsDecayToExactSilence)
@@ -532,4 +619,43 @@ TEST_F (IrisGateTest, ExtremeInputsAndParameterEndsStayFinite)
             }
         }
     }
+}
+
+// The default patch's path through the real graph: an envelope's output at
+// the gate's cv input opens the gate on an audio source while the
+// envelope's manual gate is held, and closes it again afterwards.
+TEST (IrisGateInGraph, EnvelopeOpensTheGateOnASource)
+{
+    TaviroProcessor processor;
+    auto& graph = processor.getGraph();
+    const auto source = graph.addModule (std::make_unique<taviro::test::TestModule> (
+        "source", std::vector<Port::Kind> {}, std::vector<Port::Kind> { Port::audio }, 1.0f));
+    const auto env = processor.indexForKey ("envA"), lpg = processor.indexForKey ("lpgA");
+
+    ASSERT_TRUE (graph.addCable ({ source, 0, lpg, 0 }));  // source → in1
+    ASSERT_TRUE (graph.addCable ({ env, 0, lpg, 4 }));     // env1 → cv1
+    EXPECT_FALSE (graph.addCable ({ env, 0, lpg, 0 }));    // a control output never reaches an audio input
+
+    processor.prepareToPlay (kRate, kBlock);
+    auto* envelopes = dynamic_cast<taviro::ThrusterArray*> (graph.getModule (env));
+    auto* gates = dynamic_cast<IrisGate*> (graph.getModule (lpg));
+    ASSERT_NE (envelopes, nullptr);
+    ASSERT_NE (gates, nullptr);
+
+    const auto& out = gates->outputs[0].buffer;
+    graph.process (kBlock);
+    EXPECT_EQ (*std::max_element (out.begin(), out.end()), 0.0f);
+
+    envelopes->manualGates[0].store (true);
+    for (int block = 0; block < 40; ++block)
+        graph.process (kBlock);
+
+    // Sustained at 10 V: the gate is fully open on the 1 V source.
+    EXPECT_NEAR (out.back(), 6.0f * std::tanh (1.0f / 6.0f), 1.0e-3f);
+
+    envelopes->manualGates[0].store (false);
+    for (int block = 0; block < 400; ++block)
+        graph.process (kBlock);
+
+    EXPECT_LT (out.back(), 0.01f);
 }

@@ -167,29 +167,32 @@ TEST_F (ThrusterArrayTest, PoolHoldsTwentyFourEnvelopesAfterTheOscillators)
 // the 0.001 floor after ln(1000) / 5 of the decay time.
 TEST_F (ThrusterArrayTest, TransientAttackAndDecayTimesInSamples)
 {
-    const struct { float attack, decay; } cases[] = {
-        { 0.0005f, 0.002f }, { 0.003f, 0.35f }, { 0.05f, 0.05f }, { 0.5f, 1.0f }, { 0.02f, 2.0f },
+    const struct { float attack, decay; double rate; } cases[] = {
+        { 0.0005f, 0.002f, kRate }, { 0.003f, 0.35f, kRate }, { 0.05f, 0.05f, kRate }, { 0.5f, 1.0f, kRate },
+        { 0.02f, 2.0f, kRate },
+        // The shortest attack takes about 22 samples at 44.1 kHz.
+        { 0.0005f, 0.1f, 44100.0 }, { 0.003f, 0.35f, 96000.0 },
     };
 
     for (const auto& c : cases)
     {
         ThrusterArray env (processor->parameters, "envB");
-        env.prepare (kRate, kBlock);
+        env.prepare (c.rate, kBlock);
         shape ("envB", 1, c.attack, c.decay, ThrusterArray::transient);
         const auto attack = raw ("envB2.attack"), decay = raw ("envB2.decay");
 
-        const auto total = (int) (kRate * (attack + 1.5 * decay)) + 100;
+        const auto total = (int) (c.rate * (attack + 1.5 * decay)) + 100;
         const auto out = render (env, 1, pulse (total, 0, 1));
         const auto m = landmarks (out);
 
-        SCOPED_TRACE (juce::String (c.attack) + " s / " + juce::String (c.decay) + " s");
-        EXPECT_NEAR (m.peak + 1, std::ceil (kRate * attack), 1.0);
-        EXPECT_NEAR (m.fallen - m.top, kRate * decay, 1.0 + 1.0e-4 * kRate * decay);
-        EXPECT_NEAR (m.zero - m.top, kRate * decay * std::log (1000.0) / 5.0, 1.0 + 1.0e-4 * kRate * decay);
+        SCOPED_TRACE (juce::String (c.attack) + " s / " + juce::String (c.decay) + " s at " + juce::String (c.rate));
+        EXPECT_NEAR (m.peak + 1, std::ceil (c.rate * attack), 1.0);
+        EXPECT_NEAR (m.fallen - m.top, c.rate * decay, 1.0 + 1.0e-4 * c.rate * decay);
+        EXPECT_NEAR (m.zero - m.top, c.rate * decay * std::log (1000.0) / 5.0, 1.0 + 1.0e-4 * c.rate * decay);
 
         // The attack is a straight line from 0.
         const auto quarter = m.peak / 4;
-        EXPECT_NEAR (out[(size_t) quarter], 10.0 * (quarter + 1) / (kRate * attack), 1.0e-3);
+        EXPECT_NEAR (out[(size_t) quarter], 10.0 * (quarter + 1) / (c.rate * attack), 1.0e-3);
     }
 }
 
