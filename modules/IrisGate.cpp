@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace taviro
 {
@@ -16,9 +17,12 @@ namespace
 // factor of about 10^-9, so it cannot get there from above the threshold.
 constexpr float kFlushBelow = 1.0e-20f;
 
+/** x, or 0 when it is below the flush threshold or not finite (an infinite
+    or NaN input would otherwise stay in a filter for good). */
 inline float flushed (float x) noexcept
 {
-    return std::abs (x) < kFlushBelow ? 0.0f : x;
+    const auto magnitude = std::abs (x);
+    return magnitude >= kFlushBelow && magnitude <= std::numeric_limits<float>::max() ? x : 0.0f;
 }
 
 /** The light the cells are driven towards: cv / 10 plus the Level knob,

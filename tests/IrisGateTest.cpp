@@ -562,6 +562,36 @@ TEST_F (IrisGateTest, OutputDoesNotDependOnBlockSize)
     }
 }
 
+// Nothing upstream should send them, but an infinite or NaN input gives
+// bounded output and leaves nothing behind in the filters.
+TEST_F (IrisGateTest, NonFiniteInputLeavesNoTrace)
+{
+    const float poison[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() };
+    const int modes[] = { IrisGate::gate, IrisGate::combo, IrisGate::filter };
+
+    for (auto mode : modes)
+    {
+        for (auto bad : poison)
+        {
+            IrisGate lpg (processor->parameters, "lpgN");
+            lpg.prepare (kRate, kBlock);
+            setup ("lpgN", 0, 10.0f, mode);
+
+            auto in = constant (10 * kBlock, 0.0f);
+            in[(size_t) kBlock + 3] = bad;
+            const auto out = render (lpg, 0, in, constant (10 * kBlock, 0.0f));
+
+            for (auto v : out)
+                ASSERT_TRUE (std::isfinite (v) && std::abs (v) <= 6.0f) << mode;
+
+            // Two blocks later the gate is silent again.
+            for (size_t i = 3 * kBlock; i < out.size(); ++i)
+                ASSERT_EQ (out[i], 0.0f) << "mode " << mode << ", sample " << i;
+        }
+    }
+}
+
 // Extreme audio and cv with every parameter at both ends of its range and
 // at extreme sample rates: every output stays finite and within ±6.
 TEST_F (IrisGateTest, ExtremeInputsAndParameterEndsStayFinite)
