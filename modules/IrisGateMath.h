@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 /** Float versions of the functions the low-pass gate evaluates per sample,
     written without branches or library calls so that loops over a block
@@ -114,7 +115,7 @@ inline float tanh (float x) noexcept
     const auto held = fromBits (magnitudeBits < tenBits ? magnitudeBits : tenBits);
     const auto e = exp2 (held * 2.88539008f);  // 2 / ln 2
     const auto far = 1.0f - 2.0f / (e + 1.0f);
-    const auto signedFar = fromBits (bitsOf (far) | (bits & (std::int32_t) 0x80000000));
+    const auto signedFar = fromBits (bitsOf (far) | (bits & std::numeric_limits<std::int32_t>::min()));
 
     constexpr std::int32_t nearBits = 0x3e99999a;  // 0.3f
     return select (maskOf (magnitudeBits < nearBits), series, signedFar);
