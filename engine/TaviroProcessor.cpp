@@ -8,11 +8,13 @@
 #include "modules/Doppler.h"
 #include "modules/FlightComputer.h"
 #include "modules/FlightPath.h"
+#include "modules/IrisGate.h"
 #include "modules/MemoryCore.h"
 #include "modules/Orbit.h"
 #include "modules/Prism.h"
 #include "modules/Pulsar.h"
 #include "modules/Spectra.h"
+#include "modules/ThrusterArray.h"
 #include "modules/TimeRift.h"
 #include "modules/Translator.h"
 #include "modules/UncertaintyDrive.h"
@@ -48,6 +50,8 @@ struct PoolFamily
 const PoolFamily kPoolFamilies[] = {
     { "midi", 1, KeyStyle::single, [] (auto&, auto&) -> std::unique_ptr<Module> { return std::make_unique<Translator>(); } },
     { "osc",  24, KeyStyle::numbered,  &makeModule<WaveformReactor> },
+    { "env",  24, KeyStyle::lettered,  &makeModule<ThrusterArray> },
+    { "lpg",  24, KeyStyle::lettered,  &makeModule<IrisGate> },
     { "dly",  24, KeyStyle::lettered,  &makeModule<TimeRift> },
     { "rev",  24, KeyStyle::lettered,  &makeModule<VoidChamber> },
     { "sou",  24, KeyStyle::lettered,  &makeModule<UncertaintyDrive> },
