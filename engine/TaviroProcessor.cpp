@@ -4,6 +4,7 @@
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
 #include "modules/Bulkhead.h"
+#include "modules/ContactPlate.h"
 #include "modules/FlightComputer.h"
 #include "modules/FlightPath.h"
 #include "modules/Orbit.h"
@@ -46,6 +47,7 @@ const PoolFamily kPoolFamilies[] = {
     { "rev",  24, KeyStyle::lettered,  &makeModule<VoidChamber> },
     { "sou",  24, KeyStyle::lettered,  &makeModule<UncertaintyDrive> },
     { "seq",  12, KeyStyle::bareFirst, &makeModule<FlightPath> },
+    { "kbd",  12, KeyStyle::bareFirst, &makeModule<ContactPlate> },
     { "tws",  24, KeyStyle::lettered,  &makeModule<WarpCore> },
     { "pen",  24, KeyStyle::lettered,  &makeModule<Pulsar> },
     { "mm",   24, KeyStyle::lettered,  &makeModule<Bulkhead> },
