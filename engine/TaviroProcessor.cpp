@@ -5,6 +5,7 @@
 #include "modules/Bridge.h"
 #include "modules/Bulkhead.h"
 #include "modules/Conflux.h"
+#include "modules/ContactPlate.h"
 #include "modules/Doppler.h"
 #include "modules/FlightComputer.h"
 #include "modules/FlightPath.h"
@@ -56,6 +57,7 @@ const PoolFamily kPoolFamilies[] = {
     { "rev",  24, KeyStyle::lettered,  &makeModule<VoidChamber> },
     { "sou",  24, KeyStyle::lettered,  &makeModule<UncertaintyDrive> },
     { "seq",  12, KeyStyle::bareFirst, &makeModule<FlightPath> },
+    { "kbd",  12, KeyStyle::bareFirst, &makeModule<ContactPlate> },
     { "mix",  24, KeyStyle::lettered,  &makeModule<Conflux> },
     { "rtr",  12, KeyStyle::lettered,  &makeModule<VectorField> },
     { "loop", 12, KeyStyle::lettered,  &makeModule<MemoryCore> },
