@@ -658,6 +658,7 @@ TEST (IrisGateInGraph, EnvelopeOpensTheGateOnASource)
 {
     TaviroProcessor processor;
     auto& graph = processor.getGraph();
+    graph.commit ({});  // start from no cables rather than the default patch
     const auto source = graph.addModule (std::make_unique<taviro::test::TestModule> (
         "source", std::vector<Port::Kind> {}, std::vector<Port::Kind> { Port::audio }, 1.0f));
     const auto env = processor.indexForKey ("envA"), lpg = processor.indexForKey ("lpgA");
