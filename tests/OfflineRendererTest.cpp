@@ -134,3 +134,35 @@ TEST_F (OfflineRendererTest, ReadsMidiFiles)
     EXPECT_EQ (render ({ output.getFullPathName(), "--midi", midi.getFullPathName(), "--seconds", "1" }), 0) << err.str();
     EXPECT_EQ (render ({ output.getFullPathName(), "--midi", midi.getFullPathName(), "--hold", "60" }), 2);
 }
+
+TEST_F (OfflineRendererTest, TheDefaultPatchSoundsWithAHeldNoteAndIsSilentWithout)
+{
+    auto peakOf = [this] (const std::string& summary)
+    {
+        const auto at = summary.find ("peak ");
+        return at == std::string::npos ? -1.0 : std::stod (summary.substr (at + 5));
+    };
+
+    ASSERT_EQ (render ({ output.getFullPathName(), "--seconds", "1" }), 0);
+    EXPECT_EQ (peakOf (out.str()), 0.0);
+
+    ASSERT_EQ (render ({ output.getFullPathName(), "--seconds", "1", "--hold", "60" }), 0);
+    const auto peak = peakOf (out.str());
+    EXPECT_GT (peak, 0.05);
+    EXPECT_LE (peak, 1.0);
+
+    // The WAV holds the same sound.
+    auto reader = readOutput();
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    EXPECT_NEAR (audio.getMagnitude (0, audio.getNumSamples()), peak, 1.0e-3);
+
+    // A MIDI note from 0.25 s to 0.5 s: silence before it, sound after.
+    const auto midi = midiFile (0.25, 0.5);
+    ASSERT_EQ (render ({ output.getFullPathName(), "--midi", midi.getFullPathName(), "--seconds", "1" }), 0);
+    reader = readOutput();
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    EXPECT_EQ (audio.getMagnitude (0, 11000), 0.0f);
+    EXPECT_GT (audio.getMagnitude (12000, 12000), 0.05f);
+}

@@ -300,3 +300,75 @@ TEST_F (ProcessorTest, HostTempoReachesEveryDelayAndLoopRecorder)
     render ({}, 64);
     EXPECT_EQ (delayTempo ("dlyM"), 0.0);
 }
+
+TEST_F (ProcessorTest, ThePoolHoldsEveryInstanceInCreationOrder)
+{
+    EXPECT_EQ (processor.getGraph().getNumModules(), 386);
+
+    const struct { const char* key; int index; } firsts[] = {
+        { "midi", 0 },    { "osc1", 1 },    { "osc24", 24 },  { "envA", 25 },   { "lpgA", 49 },   { "dlyA", 73 },
+        { "revA", 97 },   { "souA", 121 },  { "seq", 145 },   { "seq2", 146 },  { "seq12", 156 }, { "kbd", 157 },
+        { "kbd12", 168 }, { "mixA", 169 },  { "rtrA", 193 },  { "loopA", 205 }, { "loopL", 216 }, { "twsA", 217 },
+        { "shfA", 241 },  { "fltA", 265 },  { "penA", 289 },  { "mmA", 313 },   { "prgA", 337 },  { "prgX", 360 },
+        { "rotA", 361 },  { "spcA", 373 },  { "spcL", 384 },  { "out", 385 },
+    };
+
+    for (const auto& f : firsts)
+        EXPECT_EQ (processor.indexForKey (f.key), f.index) << f.key;
+
+    for (auto missing : { "seq1", "kbd1", "osc0", "osc25", "envY", "rotM", "loopM" })
+        EXPECT_EQ (processor.indexForKey (missing), -1) << missing;
+
+    EXPECT_EQ (processor.keyForIndex (386), "");
+    EXPECT_EQ (processor.getGraph().getModule (processor.indexForKey ("seq"))->name, "seq");
+    EXPECT_EQ (processor.getGraph().getModule (0)->name, "translator");
+    EXPECT_EQ (processor.getGraph().getModule (385)->name, "bridge");
+}
+
+TEST_F (ProcessorTest, AnEmptiedPatchStillRunsTheAlwaysOnModules)
+{
+    processor.getGraph().commit ({});
+    processor.writePlacements ({});
+
+    int running = 0;
+    for (int i = 0; i < processor.getGraph().getNumModules(); ++i)
+        if (processor.getGraph().isActive (i))
+        {
+            ++running;
+            const auto key = processor.keyForIndex (i);
+            EXPECT_TRUE (key == "midi" || key == "out" || key.startsWith ("prg")) << key;
+        }
+
+    EXPECT_EQ (running, 26);
+}
+
+TEST_F (ProcessorTest, AFreshProcessorHoldsTheDefaultPatch)
+{
+    const std::vector<Cable> expected {
+        { processor.indexForKey ("midi"), 0, processor.indexForKey ("osc1"), 0 },
+        { processor.indexForKey ("midi"), 1, processor.indexForKey ("envA"), 0 },
+        { processor.indexForKey ("envA"), 0, processor.indexForKey ("lpgA"), 4 },
+        { processor.indexForKey ("osc1"), 0, processor.indexForKey ("lpgA"), 0 },
+        { processor.indexForKey ("lpgA"), 0, processor.indexForKey ("out"), 0 },
+        { processor.indexForKey ("lpgA"), 0, processor.indexForKey ("revA"), 0 },
+        { processor.indexForKey ("revA"), 0, processor.indexForKey ("out"), 2 },
+        { processor.indexForKey ("revA"), 1, processor.indexForKey ("out"), 3 },
+    };
+    EXPECT_EQ (processor.getGraph().copyCables(), expected);
+    EXPECT_EQ (processor.parameters.state.getChildWithName ("CABLES").getNumChildren(), 8);
+
+    // A key played through it is heard; without one it stays silent.
+    processor.prepareToPlay (48000.0, 256);
+    render ({}, 256);
+    EXPECT_EQ (out.getMagnitude (0, 256), 0.0f);
+
+    float loudest = 0.0f;
+    render ({ juce::MidiMessage::noteOn (1, 60, 1.0f) }, 256);
+    for (int block = 0; block < 40; ++block)
+    {
+        render ({}, 256);
+        loudest = juce::jmax (loudest, out.getMagnitude (0, 256), out.getMagnitude (1, 256));
+    }
+    EXPECT_GT (loudest, 0.05f);
+    EXPECT_LE (loudest, 1.0f);
+}
