@@ -108,15 +108,19 @@ TEST (Allocation, NoModuleTypeAllocatesWhileProcessing)
     auto& graph = processor.getGraph();
     processor.prepareToPlay (48000.0, 256);
 
+    // Loop recorders record and overdub on some instances, play on others.
+    for (auto id : { "loopA.rec", "loopA.play", "loopB.rec", "loopB.overdub", "loopC.play" })
+        processor.parameters.getParameter (id)->setValueNotifyingHost (1.0f);
+
     for (int index = 0; index < graph.getNumModules(); ++index)
     {
         auto* module = graph.getModule (index);
 
-        for (int block = 0; block < 4; ++block)
+        for (int block = 0; block < 16; ++block)
         {
             for (auto& in : module->inputs)
                 for (size_t i = 0; i < in.buffer.size(); ++i)
-                    in.buffer[i] = (i % 64) < 32 ? 10.0f : -3.0f;
+                    in.buffer[i] = ((i + (size_t) block * 7) % 64) < 32 ? 10.0f : -3.0f;
 
             AllocationCounter counter;
             module->process (256);

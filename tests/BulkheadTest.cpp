@@ -1,6 +1,8 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/Bulkhead.h"
 
+#include "SharedProcessorTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,31 +50,9 @@ int firstWhere (const std::vector<float>& y, int from, const std::function<bool 
     return -1;
 }
 
-class BulkheadTest : public ::testing::Test
+class BulkheadTest : public taviro::test::SharedProcessorTest
 {
 protected:
-    static void SetUpTestSuite() { processor = new TaviroProcessor(); }
-    static void TearDownTestSuite()
-    {
-        delete processor;
-        processor = nullptr;
-    }
-
-    void TearDown() override
-    {
-        for (const auto& id : touched)
-            if (auto* p = processor->parameters.getParameter (id))
-                p->setValueNotifyingHost (p->getDefaultValue());
-    }
-
-    void set (const juce::String& id, float value)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        touched.push_back (id);
-    }
-
     /** Sets type, K1 and K2 of bay j (1 … 4). */
     void setBay (const juce::String& key, int j, int type, float k1, float k2)
     {
@@ -120,12 +100,7 @@ protected:
 
     static constexpr int in (int bay) { return 2 * (bay - 1); }
     static constexpr int mod (int bay) { return 2 * (bay - 1) + 1; }
-
-    static TaviroProcessor* processor;
-    std::vector<juce::String> touched;
 };
-
-TaviroProcessor* BulkheadTest::processor = nullptr;
 } // namespace
 
 TEST_F (BulkheadTest, PortsInterleavePerBay)

@@ -1,6 +1,8 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/Conflux.h"
 
+#include "SharedProcessorTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,31 +40,9 @@ double sineGain (const std::vector<float>& y, int from, int to)
     return xy / xx;
 }
 
-class ConfluxTest : public ::testing::Test
+class ConfluxTest : public taviro::test::SharedProcessorTest
 {
 protected:
-    static void SetUpTestSuite() { processor = new TaviroProcessor(); }
-    static void TearDownTestSuite()
-    {
-        delete processor;
-        processor = nullptr;
-    }
-
-    void TearDown() override
-    {
-        for (const auto& id : touched)
-            if (auto* p = processor->parameters.getParameter (id))
-                p->setValueNotifyingHost (p->getDefaultValue());
-    }
-
-    void set (const juce::String& id, float value)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        touched.push_back (id);
-    }
-
     static std::unique_ptr<Conflux> make (const juce::String& key, int blockSize = kBlock)
     {
         auto module = std::make_unique<Conflux> (processor->parameters, key);
@@ -113,12 +93,7 @@ protected:
     }
 
     static juce::String ch (const juce::String& key, int j, const char* suffix) { return key + juce::String (j) + suffix; }
-
-    static TaviroProcessor* processor;
-    std::vector<juce::String> touched;
 };
-
-TaviroProcessor* ConfluxTest::processor = nullptr;
 } // namespace
 
 TEST_F (ConfluxTest, PortsInOrder)

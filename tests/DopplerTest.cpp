@@ -1,6 +1,8 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/Doppler.h"
 
+#include "SharedProcessorTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,31 +72,9 @@ double zeroCrossingFrequency (const std::vector<float>& v, size_t from)
 
 double decibels (double ratio) { return 20.0 * std::log10 (ratio); }
 
-class DopplerTest : public ::testing::Test
+class DopplerTest : public taviro::test::SharedProcessorTest
 {
 protected:
-    static void SetUpTestSuite() { processor = new TaviroProcessor(); }
-    static void TearDownTestSuite()
-    {
-        delete processor;
-        processor = nullptr;
-    }
-
-    void TearDown() override
-    {
-        for (const auto& id : touched)
-            if (auto* p = processor->parameters.getParameter (id))
-                p->setValueNotifyingHost (p->getDefaultValue());
-    }
-
-    void set (const juce::String& id, float value)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        touched.push_back (id);
-    }
-
     static std::unique_ptr<Doppler> make (const juce::String& key, int blockSize = kBlock)
     {
         auto module = std::make_unique<Doppler> (processor->parameters, key);
@@ -125,12 +105,7 @@ protected:
 
         return outs;
     }
-
-    static TaviroProcessor* processor;
-    std::vector<juce::String> touched;
 };
-
-TaviroProcessor* DopplerTest::processor = nullptr;
 } // namespace
 
 TEST_F (DopplerTest, PortsInPanelOrder)

@@ -1,6 +1,8 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/MemoryCore.h"
 
+#include "SharedProcessorTest.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -74,31 +76,9 @@ InputFn gateBetween (long from, long to, float pitch = 0.0f)
     };
 }
 
-class MemoryCoreTest : public ::testing::Test
+class MemoryCoreTest : public taviro::test::SharedProcessorTest
 {
 protected:
-    static void SetUpTestSuite() { processor = new TaviroProcessor(); }
-    static void TearDownTestSuite()
-    {
-        delete processor;
-        processor = nullptr;
-    }
-
-    void TearDown() override
-    {
-        for (const auto& id : touched)
-            if (auto* p = processor->parameters.getParameter (id))
-                p->setValueNotifyingHost (p->getDefaultValue());
-    }
-
-    void set (const juce::String& id, float value)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        touched.push_back (id);
-    }
-
     static std::unique_ptr<MemoryCore> make (const juce::String& key, int blockSize = kBlock)
     {
         auto module = std::make_unique<MemoryCore> (processor->parameters, key);
@@ -134,12 +114,7 @@ protected:
         render (m, total, input, outs, start);
         return outs;
     }
-
-    static TaviroProcessor* processor;
-    std::vector<juce::String> touched;
 };
-
-TaviroProcessor* MemoryCoreTest::processor = nullptr;
 } // namespace
 
 TEST_F (MemoryCoreTest, PortsInPanelOrder)

@@ -1,6 +1,8 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/UncertaintyDrive.h"
 
+#include "SharedProcessorTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -118,31 +120,9 @@ double slopePerOctave (const std::vector<double>& power, int size, double low, d
     return 10.0 * std::log10 (ratio) / std::log2 (high / low);
 }
 
-class UncertaintyDriveTest : public ::testing::Test
+class UncertaintyDriveTest : public taviro::test::SharedProcessorTest
 {
 protected:
-    static void SetUpTestSuite() { processor = new TaviroProcessor(); }
-    static void TearDownTestSuite()
-    {
-        delete processor;
-        processor = nullptr;
-    }
-
-    void TearDown() override
-    {
-        for (const auto& id : touched)
-            if (auto* p = processor->parameters.getParameter (id))
-                p->setValueNotifyingHost (p->getDefaultValue());
-    }
-
-    void set (const juce::String& id, float value)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        touched.push_back (id);
-    }
-
     static std::unique_ptr<UncertaintyDrive> make (const juce::String& key, int blockSize = kBlock)
     {
         auto module = std::make_unique<UncertaintyDrive> (processor->parameters, key);
@@ -184,12 +164,7 @@ protected:
     {
         return [=] (int p, int t) { return p == port && t % period < width ? 10.0f : 0.0f; };
     }
-
-    static TaviroProcessor* processor;
-    std::vector<juce::String> touched;
 };
-
-TaviroProcessor* UncertaintyDriveTest::processor = nullptr;
 } // namespace
 
 TEST_F (UncertaintyDriveTest, PortsInPanelOrder)

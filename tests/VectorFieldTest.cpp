@@ -1,6 +1,8 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/VectorField.h"
 
+#include "SharedProcessorTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,31 +49,9 @@ double crossingFrequency (const std::vector<float>& y, size_t from = 0)
     return crossings < 2 ? 0.0 : (crossings - 1) * kRate / (last - first);
 }
 
-class VectorFieldTest : public ::testing::Test
+class VectorFieldTest : public taviro::test::SharedProcessorTest
 {
 protected:
-    static void SetUpTestSuite() { processor = new TaviroProcessor(); }
-    static void TearDownTestSuite()
-    {
-        delete processor;
-        processor = nullptr;
-    }
-
-    void TearDown() override
-    {
-        for (const auto& id : touched)
-            if (auto* p = processor->parameters.getParameter (id))
-                p->setValueNotifyingHost (p->getDefaultValue());
-    }
-
-    void set (const juce::String& id, float value)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        touched.push_back (id);
-    }
-
     void setChannel (const juce::String& key, int j, const char* suffix, float value) { set (key + juce::String (j) + suffix, value); }
 
     static std::unique_ptr<VectorField> make (const juce::String& key, int blockSize = kBlock)
@@ -126,12 +106,7 @@ protected:
             gains[s] = outs[s].back();
         return gains;
     }
-
-    static TaviroProcessor* processor;
-    std::vector<juce::String> touched;
 };
-
-TaviroProcessor* VectorFieldTest::processor = nullptr;
 } // namespace
 
 TEST_F (VectorFieldTest, PortsInOrder)
