@@ -1,5 +1,6 @@
 #include "app/OfflineRenderer.h"
 
+#include "engine/NumberText.h"
 #include "engine/TaviroProcessor.h"
 #include "mobile/MobileSession.h"
 
@@ -41,13 +42,7 @@ double threadCpuSeconds()
 
 bool parseNumber (const juce::String& text, double& value)
 {
-    const auto trimmed = text.trim();
-
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789+-.eE"))
-        return false;
-
-    value = trimmed.getDoubleValue();
-    return std::isfinite (value);
+    return parseFiniteNumber (text, value);
 }
 
 bool parseWhole (const juce::String& text, int& value)

@@ -3,6 +3,8 @@
 
 #include "engine/TaviroProcessor.h"
 
+#include "engine/NumberText.h"
+
 #include "modules/MemoryCore.h"
 
 #include <cmath>
@@ -28,13 +30,7 @@ bool readFinite (const juce::var& v, double& out)
         return std::isfinite (out);
     }
 
-    const auto text = v.toString().trim();
-
-    if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
-        return false;
-
-    out = text.getDoubleValue();
-    return std::isfinite (out);
+    return parseFiniteNumber (v.toString(), out);
 }
 } // namespace
 

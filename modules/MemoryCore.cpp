@@ -1,5 +1,7 @@
 #include "modules/MemoryCore.h"
 
+#include "engine/NumberText.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -371,7 +373,7 @@ void MemoryCore::decode (const juce::String& text)
         // leading digits count and the reading stops at the next separator.
         LoopEvent event;
         event.tick = juce::CharPointer_UTF8 (start).getIntValue32();
-        const auto pitch = juce::CharPointer_UTF8 (colons[0] + 1).getDoubleValue();
+        const auto pitch = readLeadingDouble (colons[0] + 1, colons[1]);
         event.pitch = std::isfinite (pitch) ? (float) juce::jlimit (-(double) kMaxDecodedPitch, (double) kMaxDecodedPitch, pitch)
                                             : 0.0f;
         event.gate = juce::CharPointer_UTF8 (colons[1] + 1).getIntValue32() != 0;

@@ -105,6 +105,7 @@ TEST_F (PatchStateTest, ParameterValuesFromAFileAreNumbersInRange)
         { "out.master", "inf", 7.0f },
         { "out.master", "-inf", 7.0f },
         { "out.master", "1e999", 7.0f },
+        { "out.master", "1e99999999999", 7.0f },
         { "out.master", "loud", 7.0f },
         { "out.master", "1e30", 10.0f },
         { "out.master", "-1e30", 0.0f },
