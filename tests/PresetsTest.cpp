@@ -361,8 +361,9 @@ TEST_F (ApplyPresetTest, LaterDuplicatesWinAndValuesAreClampedByTheRange)
 
 TEST_F (ApplyPresetTest, EverySettingOfEveryEntryLandsOnItsParameter)
 {
-    // The last value for each identifier, clamped, is what the knob shows.
-    for (int program : { 16, 48, 64, 80, 96, 111 })
+    // The last value for each identifier, clamped, is what the knob shows;
+    // every identifier the table names exists in the parameter tree.
+    for (int program = 0; program < 112; ++program)
     {
         SCOPED_TRACE (program);
         processor.applyPreset (program);
