@@ -469,3 +469,26 @@ TEST_F (ApplyPresetTest, SetCurrentProgramAppliesOnlyAnotherNumber)
     // The program number travels in the patch.
     EXPECT_TRUE (patchText().contains ("preset=\"4\""));
 }
+
+TEST_F (ApplyPresetTest, CableAndCabinetChangesNotifyTheEditorOnTheMessageThread)
+{
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    int patchCalls = 0, cabinetCalls = 0;
+    processor.onPatchChanged = [&] { ++patchCalls; };
+    processor.onCabinetChanged = [&] { ++cabinetCalls; };
+
+    processor.installPresetCables (presets::droneLayout);
+    EXPECT_EQ (patchCalls, 1);
+    EXPECT_EQ (cabinetCalls, 0);
+
+    processor.setCabinetForLayout (presets::droneLayout);
+    processor.setCabinetForLayout (11);  // no layout: nothing changes, nobody is told
+    EXPECT_EQ (cabinetCalls, 1);
+
+    processor.installDefaultPatch();  // the default patch tells nobody
+    EXPECT_EQ (patchCalls, 1);
+
+    processor.applyPreset (70);
+    EXPECT_EQ (patchCalls, 2);
+    EXPECT_EQ (cabinetCalls, 2);
+}
