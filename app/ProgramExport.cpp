@@ -20,12 +20,13 @@ int runProgramExport (const juce::StringArray& arguments, std::ostream& out, std
     };
 
     const auto start = arguments.indexOf ("--export-program");
+
+    if (start < 0 || start + 2 >= arguments.size() || arguments[start + 2].isEmpty() || arguments[start + 2].startsWith ("--"))
+        return fail ("--export-program needs a factory patch number and a file");
+
     const auto count = (int) presets::factory().size();
     const auto numberText = arguments[start + 1].trim();
     const auto fileText = arguments[start + 2];
-
-    if (start < 0 || start + 2 >= arguments.size() || fileText.isEmpty() || fileText.startsWith ("--"))
-        return fail ("--export-program needs a factory patch number and a file");
 
     if (numberText.isEmpty() || ! numberText.containsOnly ("0123456789") || numberText.length() > 9
         || numberText.getIntValue() >= count)
