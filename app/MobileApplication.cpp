@@ -5,6 +5,7 @@
 #include "app/AudioSetup.h"
 #include "app/OfflineRenderer.h"
 #include "app/OutputPlayer.h"
+#include "app/ProgramExport.h"
 #include "engine/TaviroProcessor.h"
 #include "mobile/MobileEditor.h"
 #include "mobile/MobileSession.h"
@@ -160,8 +161,9 @@ private:
 
 JUCE_CREATE_APPLICATION_DEFINE (MobileApplication)
 
-// "--render" runs the offline renderer: no window, no audio device, no
-// session. Everything else starts the application.
+// "--render" runs the offline renderer and "--export-program" writes a
+// factory patch as a file: no window, no audio device, no session.
+// Everything else starts the application.
 int main (int argc, char* argv[])
 {
     const juce::StringArray arguments (argv + 1, argc - 1);
@@ -170,6 +172,12 @@ int main (int argc, char* argv[])
     {
         const juce::ScopedJuceInitialiser_GUI juceInitialiser;
         return taviro::runOfflineRender (arguments, std::cout, std::cerr);
+    }
+
+    if (taviro::wantsProgramExport (arguments))
+    {
+        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        return taviro::runProgramExport (arguments, std::cout, std::cerr);
     }
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;

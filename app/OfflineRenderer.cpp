@@ -2,6 +2,7 @@
 
 #include "engine/NumberText.h"
 #include "engine/TaviroProcessor.h"
+#include "generation/Presets.h"
 #include "mobile/MobileSession.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -21,6 +22,7 @@ struct RenderOptions
     juce::File patch;
     juce::File midi;
     int holdNote = -1;
+    int program = -1;  ///< factory patch to apply, or −1
     double seconds = 10.0;
     double sampleRate = 48000.0;
     int blockSize = 256;
@@ -85,6 +87,13 @@ std::optional<juce::String> parseOptions (const juce::StringArray& args, RenderO
             if (! parseWhole (value, options.holdNote) || options.holdNote > 127)
                 return "--hold takes a MIDI note from 0 to 127, not '" + value + "'";
         }
+        else if (flag == "--program")
+        {
+            const auto count = (int) presets::factory().size();
+
+            if (! parseWhole (value, options.program) || options.program >= count)
+                return "--program takes a factory patch number from 0 to " + juce::String (count - 1) + ", not '" + value + "'";
+        }
         else if (flag == "--seconds")
         {
             if (! parseNumber (value, options.seconds) || options.seconds <= 0.0 || options.seconds > 3600.0)
@@ -108,6 +117,9 @@ std::optional<juce::String> parseOptions (const juce::StringArray& args, RenderO
 
     if (options.midi != juce::File() && options.holdNote >= 0)
         return juce::String ("--midi and --hold cannot be combined");
+
+    if (options.patch != juce::File() && options.program >= 0)
+        return juce::String ("--patch and --program cannot be combined");
 
     return std::nullopt;
 }
@@ -200,6 +212,9 @@ int runOfflineRender (const juce::StringArray& arguments, std::ostream& out, std
 
     if (patchXml != nullptr)
         processor.loadStateFromXml (*patchXml);
+
+    if (options.program >= 0)
+        processor.applyPreset (options.program);
 
     processor.setPlayConfigDetails (0, 2, options.sampleRate, options.blockSize);
     processor.prepareToPlay (options.sampleRate, options.blockSize);

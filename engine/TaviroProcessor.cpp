@@ -209,18 +209,6 @@ juce::AudioProcessorEditor* TaviroProcessor::createEditor()
     return new mobile::MobileEditor (*this, juce::File());
 }
 
-// The factory patch table is not part of the engine core; until it is, the
-// processor offers the single program hosts require.
-int TaviroProcessor::getNumPrograms() { return 1; }
-
-void TaviroProcessor::setCurrentProgram (int index)
-{
-    if (index != currentProgram && juce::isPositiveAndBelow (index, getNumPrograms()))
-        currentProgram = index;
-}
-
-const juce::String TaviroProcessor::getProgramName (int) { return {}; }
-
 bool TaviroProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto main = layouts.getMainOutputChannelSet();

@@ -87,6 +87,18 @@ public:
     /** Replaces all cables with the default patch's cables. */
     void installDefaultPatch();
 
+    /** Resets every parameter, applies factory patch `index` and installs
+        its layout's cables and cabinet list; out-of-range numbers do nothing. */
+    void applyPreset (int index);
+
+    /** Replaces all cables with the cable set of a factory layout (the
+        melodic set for numbers outside 0–6). */
+    void installPresetCables (int layout);
+
+    /** Writes a factory layout's module list into the cabinet; numbers
+        outside 0–6 leave it as it is. */
+    void setCabinetForLayout (int layout);
+
     //==========================================================================
     // Cabinet: the case size and the placement list, kept in "CABINET".
     using Placement = std::pair<juce::String, int>;  ///< instance key and slot
