@@ -64,6 +64,13 @@ protected:
 
     static bool isFloat (juce::AudioProcessorParameter* p) { return dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr; }
 
+    /** A sequencer stage: ".s" followed by the stage number. */
+    static bool isStage (const juce::String& id)
+    {
+        const auto suffix = id.fromLastOccurrenceOf (".", false, false);
+        return suffix.startsWithChar ('s') && suffix.length() > 1 && suffix.substring (1).containsOnly ("0123456789");
+    }
+
     /** True when v sits on one of the 15 positions (k + 0.5) / 15. */
     static bool onMusicalGrid (float v)
     {
@@ -307,6 +314,7 @@ TEST_F (KnobVariationTest, KnobsOfOtherKindsAreNotPulledIntoAWindow)
 TEST_F (KnobVariationTest, MusicalVariationPutsStagesOnFifteenPositions)
 {
     std::set<int> positions;
+    int stagesSeen = 0;
 
     for (int seed = 1; seed <= 3; ++seed)
     {
@@ -316,16 +324,17 @@ TEST_F (KnobVariationTest, MusicalVariationPutsStagesOnFifteenPositions)
         {
             const auto id = static_cast<juce::RangedAudioParameter*> (p)->paramID;
 
-            if (! ((id.startsWith ("seq") || id.startsWith ("rotA")) && id.fromLastOccurrenceOf (".", false, false).matchesWildcard ("s*", false)
-                   && id.getTrailingIntValue() > 0 && ! id.endsWith ("steps")))
+            if (! isStage (id) || ! (id.startsWith ("seq") || id.startsWith ("rotA")))
                 continue;
 
             const auto v = p->getValue();
+            ++stagesSeen;
             EXPECT_TRUE (onMusicalGrid (v)) << id << " " << v;
             positions.insert ((int) std::round (v * 15.0f - 0.5f));
         }
     }
 
+    EXPECT_EQ (stagesSeen, 3 * (12 * 2 * 16 + 12)) << "every sequencer lane and rotA";
     EXPECT_GE (positions.size(), 12u);
 }
 
@@ -461,7 +470,6 @@ TEST_F (ReknobTest, AmountIsClampedAndStillMoves)
 
 TEST_F (ReknobTest, MelodicSettingDecidesHowStagesMove)
 {
-    const auto before = snapshot();
     const char* stages[] = { "seqA.s1", "seqA.s9", "seqB.s16", "rotA.s1", "rotA.s12" };
 
     for (auto id : stages)
@@ -486,7 +494,6 @@ TEST_F (ReknobTest, MelodicSettingDecidesHowStagesMove)
     }
 
     EXPECT_GT (offGridCount, 0);
-    juce::ignoreUnused (before);
 }
 
 TEST_F (ReknobTest, HeldKnobsFollowTheSetting)
