@@ -14,6 +14,7 @@ class Translator;
 class Bridge;
 class FlightComputer;
 class MemoryCore;
+struct KnobLocks;
 }
 
 /** The engine: owns the parameter tree, the patch graph with its fixed pool
@@ -118,6 +119,22 @@ public:
     void removeFromCase (const juce::String& key);
     void clearSystem();
     void refreshPlacedHints();
+
+    //==========================================================================
+    // Knob variation
+
+    /** Nudges every continuous knob of the listed modules (a parameter
+        belongs to a key when its ID starts with it) by up to ±amount of its
+        travel, clamped to a window per knob kind. Musical variation puts
+        sequencer stages on one of 15 evenly spaced positions instead. Held
+        knobs are skipped; nothing happens when amount ≤ 0. */
+    void perturbKnobs (juce::Random& rng, const juce::StringArray& moduleKeys, float amount, bool musical,
+                       const taviro::KnobLocks& locks);
+
+    /** Reknob: keeps rack and cables and moves the rack's knobs by the
+        "rkAmount", "rkMelodic" and "rkUseAnimLocks" settings. Sets
+        "patchIdea" to "reknobbed" and returns "patchName". */
+    juce::String reknobPatch (int seed);
 
     //==========================================================================
     // Patch edits and history.
