@@ -156,6 +156,19 @@ public:
     taviro::PatchHistory& getHistory() noexcept { return history; }
 
     //==========================================================================
+    // Patch library
+
+    /** A new two-word patch name, an adjective and a noun; takes exactly two
+        draws from `rng`. */
+    static juce::String generatePatchName (juce::Random& rng);
+
+    /** Saves the current patch into root/"My Patches" under a new name and
+        gives the live patch that name ("patchName"). Never replaces an
+        existing file, records no history step and notifies nobody. Returns
+        the new file, or an empty File when nothing was saved. */
+    juce::File quickSavePatch (juce::Random& rng, const juce::File& root);
+
+    //==========================================================================
     /** Calls onPatchChanged now on the message thread, else asynchronously. */
     void notifyPatchChanged();
 
