@@ -2,6 +2,8 @@
 
 #include "engine/TaviroProcessor.h"
 
+#include <sys/stat.h>
+
 namespace taviro::mobile
 {
 
@@ -65,7 +67,12 @@ int elementDepth (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> MobileSession::readPatchFile (const juce::File& file, const juce::Identifier& rootType)
 {
-    if (! file.existsAsFile() || file.getSize() > kMaxPatchFileBytes)
+    // Only regular files: reading a pipe or a device named like a patch
+    // would block or never end.
+    struct stat info {};
+
+    if (stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode)
+        || (juce::int64) info.st_size > kMaxPatchFileBytes)
         return {};
 
     const auto text = file.loadFileAsString();

@@ -2,6 +2,7 @@
 #include "ProcessorFixture.h"
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 using namespace taviro;
@@ -110,4 +111,11 @@ TEST_F (MobileSessionTest, ASaveCutShortLeavesTheOldSessionIntact)
 
     EXPECT_EQ (file.loadFileAsString(), "old session");
     EXPECT_FALSE (written.existsAsFile());  // the half-done file is cleaned up
+}
+
+TEST_F (MobileSessionTest, APipeNamedLikeAPatchIsRefusedWithoutBlocking)
+{
+    ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (MobileSession::readPatchFile (file, "PARAMS"), nullptr);
+    EXPECT_FALSE (MobileSession::load (processor, file));
 }

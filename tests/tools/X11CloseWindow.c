@@ -16,6 +16,16 @@
 #include <string.h>
 #include <unistd.h>
 
+/* Windows come and go while the tree is walked (the application creates
+   and destroys helper windows at start-up); a request on a window that has
+   just gone is not an error for this tool. */
+static int ignoreXErrors (Display* display, XErrorEvent* event)
+{
+    (void) display;
+    (void) event;
+    return 0;
+}
+
 static int propertyEquals (Display* display, Window window, const char* property, const char* title)
 {
     int matches = 0;
@@ -75,6 +85,8 @@ int main (int argc, char** argv)
         XCloseDisplay (display);
         return 0;
     }
+
+    XSetErrorHandler (ignoreXErrors);
 
     const int findOnly = argc > 1 && strcmp (argv[1], "--find") == 0;
 
