@@ -139,10 +139,10 @@ std::vector<TaviroProcessor::Placement> TaviroProcessor::getPlacements()
 
 juce::StringArray TaviroProcessor::getPlacedModules()
 {
-    juce::StringArray keys;
+    juce::StringArray placedKeys;
 
     for (const auto& placement : getPlacements())
-        keys.add (placement.first);
+        placedKeys.add (placement.first);
 
     return keys;
 }

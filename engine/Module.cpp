@@ -17,6 +17,17 @@ void Module::prepare (double newSampleRate, int blockSize)
             port.buffer.assign (size, 0.0f);
 }
 
+int Module::samplesAvailable (int numSamples) const noexcept
+{
+    auto n = numSamples;
+
+    for (auto* ports : { &inputs, &outputs })
+        for (const auto& port : *ports)
+            n = juce::jmin (n, (int) port.buffer.size());
+
+    return juce::jmax (0, n);
+}
+
 void Module::addInput (const juce::String& portName, Port::Kind kind)
 {
     inputs.push_back ({ portName, kind, {} });

@@ -48,6 +48,10 @@ public:
     double sampleRate = 44100.0;
 
 protected:
+    /** numSamples limited to the shortest port buffer (never below 0), so a
+        block larger than the prepared size touches nothing out of range. */
+    int samplesAvailable (int numSamples) const noexcept;
+
     void addInput (const juce::String& portName, Port::Kind kind);
     void addOutput (const juce::String& portName, Port::Kind kind);
 

@@ -198,13 +198,7 @@ void IrisGate::process (int numSamples)
 {
     // Ports are sized together by prepare; the bound over all of them only
     // keeps a mismatched buffer from being read past its end.
-    auto n = numSamples;
-
-    for (auto* ports : { &inputs, &outputs })
-        for (const auto& port : *ports)
-            n = juce::jmin (n, (int) port.buffer.size());
-
-    n = juce::jmax (0, n);
+    const auto n = samplesAvailable (numSamples);
 
     const float* in[kChannels];
     const float* cv[kChannels];

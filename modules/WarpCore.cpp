@@ -103,16 +103,12 @@ void WarpCore::process (int numSamples)
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    auto n = numSamples;
-
-    for (auto* ports : { &inputs, &outputs })
-        for (auto& port : *ports)
-            n = juce::jmin (n, (int) port.buffer.size());
+    const auto n = samplesAvailable (numSamples);
 
     if (n <= 0 || ! (sampleRate > 0.0))
     {
         for (auto& port : outputs)
-            std::fill_n (port.buffer.begin(), juce::jmax (0, n), 0.0f);
+            std::fill_n (port.buffer.begin(), n, 0.0f);
 
         indicator.store (0.5f);
         return;
