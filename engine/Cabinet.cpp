@@ -144,7 +144,7 @@ juce::StringArray TaviroProcessor::getPlacedModules()
     for (const auto& placement : getPlacements())
         placedKeys.add (placement.first);
 
-    return keys;
+    return placedKeys;
 }
 
 void TaviroProcessor::writePlacements (const std::vector<Placement>& placements)
