@@ -264,6 +264,7 @@ void TaviroProcessor::clearSystem()
     ensureCabinetDefaults();
     parameters.state.getChildWithName (kCabinet).setProperty (kModules, "midi,out", nullptr);
     refreshPlacedHints();
+    reanchorAnimation();
 
     notifyCabinetChanged();
     notifyPatchChanged();

@@ -3,6 +3,9 @@
 
 #include "engine/TaviroProcessor.h"
 
+#include "generation/Morpher.h"
+#include "modules/FlightComputer.h"
+
 using namespace taviro;
 
 void TaviroProcessor::performPatchChange (const std::function<void()>& action)
@@ -43,8 +46,16 @@ bool TaviroProcessor::stepPatchHistory (int step)
 
 void TaviroProcessor::stopPatchMorph()
 {
-    // The morpher between patch-sequencer slots is not part of the engine
-    // yet, so there is no morph to stop.
+    if (morpher == nullptr)
+        return;
+
+    morpher->from.clear();
+    morpher->to.clear();
+    morpher->active = false;
+
+    // A slot change the sequencer has already counted starts no morph.
+    if (patchSequencerA != nullptr)
+        morpher->lastChange = patchSequencerA->changeCounter.load();
 }
 
 void TaviroProcessor::addCableAndPersist (const Cable& cable)

@@ -4,6 +4,7 @@
 #include "engine/TaviroProcessor.h"
 
 #include "engine/NumberText.h"
+#include "generation/Animator.h"
 
 #include "modules/MemoryCore.h"
 
@@ -92,9 +93,10 @@ void TaviroProcessor::loadStateFromXml (const juce::XmlElement& xml)
 
     parameters.replaceState (tree);
 
-    // The knob animator and morpher join here once they exist: a patch with
-    // "animOn" off discards the animator, and animation re-anchors on the
-    // loaded values.
+    // A patch without animation running has no animator; one with it keeps
+    // the animator, which re-anchors on the loaded values below.
+    if (! (bool) parameters.state.getProperty ("animOn", false))
+        animator.reset();
 
     const auto lastProgram = juce::jmax (0, getNumPrograms() - 1);
     double preset = currentProgram;
@@ -106,6 +108,7 @@ void TaviroProcessor::loadStateFromXml (const juce::XmlElement& xml)
     ensureCabinetDefaults();
     refreshPlacedHints();
     readLoopsFromState();
+    reanchorAnimation();
     notifyCabinetChanged();
 }
 

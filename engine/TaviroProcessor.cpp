@@ -1,6 +1,8 @@
 #include "engine/TaviroProcessor.h"
 
 #include "engine/InstanceKeys.h"
+#include "generation/Animator.h"
+#include "generation/Morpher.h"
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
 #include "modules/Bulkhead.h"
@@ -110,6 +112,13 @@ TaviroProcessor::TaviroProcessor()
 TaviroProcessor::~TaviroProcessor()
 {
     cancelPendingUpdate();
+
+    // No tick may reach a processor that is going away.
+    if (animator != nullptr)
+        animator->stopTimer();
+
+    if (morpher != nullptr)
+        morpher->stopTimer();
 }
 
 void TaviroProcessor::createModulePool()
@@ -146,6 +155,11 @@ void TaviroProcessor::buildKeyMap()
     // The patch sequencers run whether or not they are placed or cabled.
     for (int i = 0; i < 24; ++i)
         graph.setAlwaysOn (indexForKey (instanceKey ("prg", KeyStyle::lettered, i)));
+
+    // The morpher watches the first patch sequencer from now on.
+    auto freshMorpher = std::make_unique<Morpher> (*this);
+    freshMorpher->startTimerHz (Morpher::kRateHz);
+    morpher = std::move (freshMorpher);
 }
 
 //==============================================================================

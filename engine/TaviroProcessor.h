@@ -169,6 +169,42 @@ public:
     juce::File quickSavePatch (juce::Random& rng, const juce::File& root);
 
     //==========================================================================
+    // Morph and knob animation: the morpher carries out prgA's slot changes,
+    // the animator swings the selected knobs (both message-thread timers).
+    class Morpher;
+    class Animator;
+
+    Morpher* getMorpher() const noexcept { return morpher.get(); }
+    Animator* getAnimator() const noexcept { return animator.get(); }
+
+    /** True while an animator exists and animates (not gliding back). */
+    bool isAnimating() const;
+
+    /** The patch reference of patch-sequencer slot n (0–7), the state
+        property "prgSlot" + n: "f:" + program number, "l:" + file path, or
+        empty when none was chosen yet (also for n outside 0–7). */
+    juce::String slotRef (int n) const;
+    void setSlotRef (int n, const juce::String& ref);
+
+    /** Switches knob animation on (a fresh animator) or off (the knobs glide
+        back to their centres); writes "animOn". */
+    void setAnimating (bool on);
+
+    /** Recomputes the animated knobs, when animating. */
+    void rebuildAnimation();
+
+    /** The knob selection changed: recomputes the animated knobs keeping the
+        motion of the ones that stay, when animating. */
+    void syncAnimationSelection();
+
+    /** After a new patch: forgets the animated knobs and, when animating,
+        centres new ones on the new values. */
+    void reanchorAnimation();
+
+    /** "animSpeed" changed: every animated knob takes its new speed. */
+    void applyAnimSpeed();
+
+    //==========================================================================
     /** Calls onPatchChanged now on the message thread, else asynchronously. */
     void notifyPatchChanged();
 
@@ -192,6 +228,8 @@ private:
     void buildKeyMap();
 
     taviro::PatchGraph graph;
+    std::unique_ptr<Morpher> morpher;    // destroyed before the graph and the parameter tree
+    std::unique_ptr<Animator> animator;
     taviro::Translator* translator = nullptr;
     taviro::Bridge* bridge = nullptr;
     taviro::FlightComputer* patchSequencerA = nullptr;

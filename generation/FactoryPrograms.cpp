@@ -52,7 +52,8 @@ void TaviroProcessor::applyPreset (int index)
     parameters.state.removeProperty ("patchName", nullptr);
     parameters.state.removeProperty ("patchIdea", nullptr);
 
-    // Knob animation re-anchors to the new knob positions here once the animator exists.
+    // Knob animation centres on the new knob positions.
+    reanchorAnimation();
 }
 
 void TaviroProcessor::installPresetCables (int layout)

@@ -162,8 +162,8 @@ juce::String TaviroProcessor::reknobPatch (int seed)
     const auto name = state.getProperty (kPatchName, juce::String()).toString();
     parameters.state.setProperty (kPatchIdea, "reknobbed", nullptr);
 
-    // The knob animator re-anchors here on the new positions once the
-    // engine has one.
+    // Knob animation centres on the new positions.
+    reanchorAnimation();
 
     notifyPatchChanged();
     return name;
