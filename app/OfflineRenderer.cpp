@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <optional>
 
 namespace taviro
@@ -16,6 +17,8 @@ namespace taviro
 
 namespace
 {
+constexpr int kDefaultRandomCase = 8;  ///< spaces of the case a --random patch fills
+
 struct RenderOptions
 {
     juce::File output;
@@ -23,6 +26,8 @@ struct RenderOptions
     juce::File midi;
     int holdNote = -1;
     int program = -1;  ///< factory patch to apply, or −1
+    std::optional<int> randomSeed;  ///< seed of a Random patch to generate
+    int caseSize = -1;              ///< case size for the Random patch, −1 for the default
     double seconds = 10.0;
     double sampleRate = 48000.0;
     int blockSize = 256;
@@ -55,6 +60,24 @@ bool parseWhole (const juce::String& text, int& value)
         return false;
 
     value = trimmed.getIntValue();
+    return true;
+}
+
+/** A whole number with an optional minus sign that fits an int. */
+bool parseSeed (const juce::String& text, int& value)
+{
+    const auto trimmed = text.trim();
+    const auto digits = trimmed.startsWithChar ('-') ? trimmed.substring (1) : trimmed;
+
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 10)
+        return false;
+
+    const auto wide = digits.getLargeIntValue() * (trimmed.startsWithChar ('-') ? -1 : 1);
+
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+        return false;
+
+    value = (int) wide;
     return true;
 }
 
@@ -94,6 +117,20 @@ std::optional<juce::String> parseOptions (const juce::StringArray& args, RenderO
             if (! parseWhole (value, options.program) || options.program >= count)
                 return "--program takes a factory patch number from 0 to " + juce::String (count - 1) + ", not '" + value + "'";
         }
+        else if (flag == "--random")
+        {
+            int seed = 0;
+
+            if (! parseSeed (value, seed))
+                return "--random takes a whole-number seed, not '" + value + "'";
+
+            options.randomSeed = seed;
+        }
+        else if (flag == "--case")
+        {
+            if (! parseWhole (value, options.caseSize) || options.caseSize < 1 || options.caseSize > TaviroProcessor::kMaxCaseSize)
+                return "--case takes a case size from 1 to " + juce::String (TaviroProcessor::kMaxCaseSize) + " spaces, not '" + value + "'";
+        }
         else if (flag == "--seconds")
         {
             if (! parseNumber (value, options.seconds) || options.seconds <= 0.0 || options.seconds > 3600.0)
@@ -120,6 +157,12 @@ std::optional<juce::String> parseOptions (const juce::StringArray& args, RenderO
 
     if (options.patch != juce::File() && options.program >= 0)
         return juce::String ("--patch and --program cannot be combined");
+
+    if (options.randomSeed.has_value() && (options.patch != juce::File() || options.program >= 0))
+        return juce::String ("--random cannot be combined with --patch or --program");
+
+    if (options.caseSize > 0 && ! options.randomSeed.has_value())
+        return juce::String ("--case needs --random");
 
     return std::nullopt;
 }
@@ -215,6 +258,12 @@ int runOfflineRender (const juce::StringArray& arguments, std::ostream& out, std
 
     if (options.program >= 0)
         processor.applyPreset (options.program);
+
+    if (options.randomSeed.has_value())
+    {
+        processor.setCaseSize (options.caseSize > 0 ? options.caseSize : kDefaultRandomCase);
+        processor.randomizePatch (*options.randomSeed, false);
+    }
 
     processor.setPlayConfigDetails (0, 2, options.sampleRate, options.blockSize);
     processor.prepareToPlay (options.sampleRate, options.blockSize);

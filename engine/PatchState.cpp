@@ -3,7 +3,7 @@
 
 #include "engine/TaviroProcessor.h"
 
-#include "engine/NumberText.h"
+#include "engine/StateSettings.h"
 #include "generation/Animator.h"
 
 #include "modules/MemoryCore.h"
@@ -20,19 +20,6 @@ const juce::Identifier kCables ("CABLES"), kCable ("CABLE"), kLoops ("LOOPS");
 const juce::Identifier kSourceKey ("sk"), kSourcePort ("sp"), kDestKey ("dk"), kDestPort ("dp");
 const juce::Identifier kPreset ("preset"), kParam ("PARAM"), kId ("id"), kValue ("value");
 const juce::Identifier kLoop ("LOOP"), kLoopKey ("key"), kEvents ("ev");
-
-/** Reads a property as a double, telling numbers apart from text that
-    does not hold a finite one ("nan", "inf", "1e999"). */
-bool readFinite (const juce::var& v, double& out)
-{
-    if (v.isInt() || v.isInt64() || v.isDouble() || v.isBool())
-    {
-        out = (double) v;
-        return std::isfinite (out);
-    }
-
-    return parseFiniteNumber (v.toString(), out);
-}
 } // namespace
 
 //==============================================================================
@@ -95,7 +82,7 @@ void TaviroProcessor::loadStateFromXml (const juce::XmlElement& xml)
 
     // A patch without animation running has no animator; one with it keeps
     // the animator, which re-anchors on the loaded values below.
-    if (! (bool) parameters.state.getProperty ("animOn", false))
+    if (! readFlagSetting (parameters.state, "animOn", false))
         animator.reset();
 
     const auto lastProgram = juce::jmax (0, getNumPrograms() - 1);

@@ -121,6 +121,17 @@ public:
     void refreshPlacedHints();
 
     //==========================================================================
+    // Generated patches
+
+    /** Random (repatch false): empties the rack and builds a new one from a
+        recipe, with random module settings, varied knobs and a fixed wiring
+        plan. Repatch (true): keeps the modules (possibly rearranged) and
+        wires them anew, adding the routing generator's cables. The result
+        depends only on the seed, the settings in the state tree and, for
+        Repatch, the patch itself. Returns the patch name. */
+    juce::String randomizePatch (int seed, bool repatch);
+
+    //==========================================================================
     // Knob variation
 
     /** Nudges every continuous knob of the listed modules (a parameter

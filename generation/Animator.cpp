@@ -3,6 +3,8 @@
 
 #include "generation/Animator.h"
 
+#include "engine/StateSettings.h"
+
 #include "generation/KnobOptOut.h"
 #include "generation/KnobVariation.h"
 #include "panels/KnobTouch.h"
@@ -10,6 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+
+using taviro::readFlagSetting;
+using taviro::readNumberSetting;
 
 namespace
 {
@@ -28,29 +33,6 @@ constexpr float kAnimStep = 0.0015f, kGlideStep = 0.00001f;
 constexpr float kAtTop = 0.0001f;
 
 constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
-
-/** A number setting; text that holds no finite number ("nan", "inf",
-    words) reads as the default. */
-double readNumber (const juce::ValueTree& state, const juce::Identifier& key, double defaultValue)
-{
-    const auto value = state.getProperty (key, defaultValue);
-
-    if (value.isString())
-    {
-        const auto text = value.toString().trim();
-
-        if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
-            return defaultValue;
-    }
-
-    const auto number = (double) value;
-    return std::isfinite (number) ? number : defaultValue;
-}
-
-bool readFlag (const juce::ValueTree& state, const juce::Identifier& key, bool defaultValue)
-{
-    return (bool) state.getProperty (key, defaultValue);
-}
 
 bool isGrabbed (const juce::AudioProcessorParameter* parameter)
 {
@@ -95,17 +77,17 @@ void TaviroProcessor::Animator::rebuild (bool keep)
 
     const auto& state = processor.parameters.state;
 
-    const auto depthSetting = readFlag (state, kAmountRandom, false)
+    const auto depthSetting = readFlagSetting (state, kAmountRandom, false)
                                   ? 0.15f + 0.75f * rng.nextFloat()
-                                  : (float) juce::jlimit (0.0, 1.0, readNumber (state, kAmount, kDefaultAmount));
-    const auto variance = readFlag (state, kVarianceRandom, false)
+                                  : (float) juce::jlimit (0.0, 1.0, readNumberSetting (state, kAmount, kDefaultAmount));
+    const auto variance = readFlagSetting (state, kVarianceRandom, false)
                               ? rng.nextFloat()
-                              : (float) juce::jlimit (0.0, 1.0, readNumber (state, kVariance, kDefaultVariance));
-    const auto factor = speedFactor (readNumber (state, kSpeed, kDefaultSpeed));
+                              : (float) juce::jlimit (0.0, 1.0, readNumberSetting (state, kVariance, kDefaultVariance));
+    const auto factor = speedFactor (readNumberSetting (state, kSpeed, kDefaultSpeed));
 
     // Pitch knobs would be kept on semitones, but the layout has no
     // continuous ".transpose" knob, so the setting changes nothing today.
-    juce::ignoreUnused (readFlag (state, kMelodic, true));
+    juce::ignoreUnused (readFlagSetting (state, kMelodic, true));
 
     // One rate per module of the rack, drawn in rack order (a draw for every
     // placement, so the sequence does not depend on which keys are valid).
@@ -182,7 +164,7 @@ void TaviroProcessor::Animator::rebuild (bool keep)
 
 void TaviroProcessor::Animator::applySpeed()
 {
-    const auto factor = speedFactor (readNumber (processor.parameters.state, kSpeed, kDefaultSpeed));
+    const auto factor = speedFactor (readNumberSetting (processor.parameters.state, kSpeed, kDefaultSpeed));
 
     for (auto& entry : knobs)
         entry.speed = factor * entry.baseSpeed;

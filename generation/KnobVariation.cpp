@@ -3,6 +3,7 @@
 
 #include "generation/KnobVariation.h"
 
+#include "engine/StateSettings.h"
 #include "engine/TaviroProcessor.h"
 
 #include <cmath>
@@ -24,24 +25,6 @@ bool endsWithAny (const juce::String& id, std::initializer_list<const char*> end
             return true;
 
     return false;
-}
-
-/** A number setting of the state tree; text that holds no finite number
-    (a hand-edited "nan" or "inf") reads as the default. */
-double readSetting (const juce::ValueTree& state, const juce::Identifier& key, double defaultValue)
-{
-    const auto value = state.getProperty (key, defaultValue);
-
-    if (value.isString())
-    {
-        const auto text = value.toString().trim();
-
-        if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
-            return defaultValue;
-    }
-
-    const auto number = (double) value;
-    return std::isfinite (number) ? number : defaultValue;
 }
 } // namespace
 
@@ -153,9 +136,9 @@ juce::String TaviroProcessor::reknobPatch (int seed)
             rack.add (placement.first);
 
     const auto& state = parameters.state;
-    const auto amount = (float) juce::jlimit (0.05, 1.0, readSetting (state, kAmount, kDefaultAmount));
-    const auto musical = (bool) state.getProperty (kMelodic, true);
-    const KnobLocks locks (state, (bool) state.getProperty (kUseLocks, false));
+    const auto amount = (float) juce::jlimit (0.05, 1.0, readNumberSetting (state, kAmount, kDefaultAmount));
+    const auto musical = readFlagSetting (state, kMelodic, true);
+    const KnobLocks locks (state, readFlagSetting (state, kUseLocks, false));
 
     perturbKnobs (rng, rack, amount, musical, locks);
 

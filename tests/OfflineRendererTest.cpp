@@ -102,6 +102,14 @@ TEST_F (OfflineRendererTest, BadInputIsOneLineAndStatusTwoWithNothingWritten)
         { path, "--patch", notPatch.getFullPathName() },
         { path, "--patch", otherRoot.getFullPathName() },
         { path, "--midi", garbageMidi.getFullPathName() },
+        { path, "--random", "seven" },
+        { path, "--random", "1.5" },
+        { path, "--random", "99999999999" },
+        { path, "--random", "-" },
+        { path, "--random", "3", "--case", "0" },
+        { path, "--random", "3", "--case", "241" },
+        { path, "--case", "8" },
+        { path, "--random", "3", "--program", "2" },
         { path, "--midi", folder.getChildFile ("missing.mid").getFullPathName() },
         { folder.getChildFile ("no/such/folder/out.wav").getFullPathName() },
         { folder.getFullPathName() },
@@ -165,4 +173,21 @@ TEST_F (OfflineRendererTest, TheDefaultPatchSoundsWithAHeldNoteAndIsSilentWithou
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
     EXPECT_EQ (audio.getMagnitude (0, 11000), 0.0f);
     EXPECT_GT (audio.getMagnitude (12000, 12000), 0.05f);
+}
+
+TEST_F (OfflineRendererTest, ARandomSeedRendersTheSameFileTwiceAndOtherSeedsDiffer)
+{
+    auto renderSeed = [this] (const juce::String& seed, const juce::String& caseSize)
+    {
+        EXPECT_EQ (render ({ output.getFullPathName(), "--random", seed, "--case", caseSize, "--seconds", "1" }), 0) << err.str();
+        juce::MemoryBlock data;
+        output.loadFileAsData (data);
+        return data;
+    };
+
+    const auto first = renderSeed ("-4711", "8");
+    EXPECT_GT (first.getSize(), 48000u * 8u);
+    EXPECT_EQ (renderSeed ("-4711", "8"), first);
+    EXPECT_NE (renderSeed ("4711", "8"), first);
+    EXPECT_NE (renderSeed ("-4711", "12"), first);
 }
