@@ -969,10 +969,7 @@ private:
 
         if (hasDelay)
         {
-            tryCable (voiceEnds[0], { dly, 0 });
-
-            if (voiceEnds.size() > 1)
-                tryCable (voiceEnds[1], { dly, 1 });
+            feedFirstTwoVoices (dly);
 
             if (r0 < returns)
             {
@@ -983,10 +980,7 @@ private:
 
         if (hasReverb)
         {
-            tryCable (voiceEnds[0], { rev, 0 });
-
-            if (voiceEnds.size() > 1)
-                tryCable (voiceEnds[1], { rev, 1 });
+            feedFirstTwoVoices (rev);
 
             if (reverbReturn < returns)
             {
@@ -994,6 +988,16 @@ private:
                 tryCable ({ rev, 1 }, returnTargets[(size_t) juce::jmin (reverbReturn + 1, returns - 1)]);
             }
         }
+    }
+
+    /** Voice end 0 into the effect's first input, voice end 1 (if any)
+        into its second. */
+    void feedFirstTwoVoices (int effect)
+    {
+        tryCable (voiceEnds[0], { effect, 0 });
+
+        if (voiceEnds.size() > 1)
+            tryCable (voiceEnds[1], { effect, 1 });
     }
 
     int routeRemaining()

@@ -41,16 +41,6 @@ protected:
         return *a;
     }
 
-    juce::RangedAudioParameter& param (const juce::String& id)
-    {
-        auto* p = processor.parameters.getParameter (id);
-        EXPECT_NE (p, nullptr) << id;
-        return *p;
-    }
-
-    float normalised (const juce::String& id) { return param (id).getValue(); }
-    void setNormalised (const juce::String& id, float v) { param (id).setValueNotifyingHost (v); }
-
     const KnobEntry* entryFor (const juce::String& id)
     {
         for (const auto& entry : animator().knobs)

@@ -14,16 +14,6 @@ namespace
 class KnobVariationTest : public test::ProcessorFixture
 {
 protected:
-    juce::RangedAudioParameter& param (const juce::String& id)
-    {
-        auto* p = processor.parameters.getParameter (id);
-        EXPECT_NE (p, nullptr) << id;
-        return *p;
-    }
-
-    float normalised (const juce::String& id) { return param (id).getValue(); }
-    void setNormalised (const juce::String& id, float v) { param (id).setValueNotifyingHost (v); }
-
     /** Normalised value of every parameter, in parameter order. */
     std::vector<float> snapshot()
     {

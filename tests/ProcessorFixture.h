@@ -18,6 +18,17 @@ protected:
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
+    /** A parameter by ID (the test fails when it does not exist). */
+    juce::RangedAudioParameter& param (const juce::String& id)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        EXPECT_NE (p, nullptr) << id;
+        return *p;
+    }
+
+    float normalised (const juce::String& id) { return param (id).getValue(); }
+    void setNormalised (const juce::String& id, float v) { param (id).setValueNotifyingHost (v); }
+
     float parameterValue (const juce::String& id)
     {
         return processor.parameters.getRawParameterValue (id)->load();

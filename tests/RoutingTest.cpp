@@ -103,6 +103,16 @@ struct Options
     bool midi = true;
     bool reverb = true;
     bool delay = true;
+
+    /** Everything wired that can be: full density and stacking, every module. */
+    static Options everything()
+    {
+        Options o;
+        o.density = 1.0f;
+        o.stack = 1.0f;
+        o.allModules = true;
+        return o;
+    }
 };
 
 /** Cables of `after` past the first `before.size()` (the graph only appends). */
@@ -155,6 +165,21 @@ protected:
     }
 
     std::vector<Cable> graphCables() { return processor.getGraph().copyCables(); }
+
+    /** Tops `cables` up to `count` with distinct cables from envA's outputs
+        into the gate modulation inputs of the pool's gates from `firstLetter`
+        on, and makes them the graph's cables. */
+    void commitEnvelopeCables (std::vector<Cable> cables, char firstLetter, size_t count)
+    {
+        for (char letter = firstLetter; letter <= 'X' && cables.size() < count; ++letter)
+            for (int input = 4; input < 8 && cables.size() < count; ++input)
+                for (int output = 0; output < 4 && cables.size() < count; ++output)
+                    cables.push_back ({ idx ("envA"), output, idx ("lpg" + juce::String::charToString (letter)), input });
+
+        auto& graph = processor.getGraph();
+        const juce::ScopedLock edit (graph.getEditLock());
+        graph.commit (cables);
+    }
 
     juce::String portName (const Cable& c, bool input)
     {
@@ -326,20 +351,7 @@ TEST_F (RoutingTest, AddStopsAt192Cables)
 {
     rack ({ "envA", "envB", "lpgB" });
 
-    // 191 distinct cables from the four outputs of envA into the gate
-    // modulation inputs of the pool's 24 gates.
-    std::vector<Cable> many;
-
-    for (char letter = 'A'; letter <= 'X' && many.size() < 191; ++letter)
-        for (int input = 4; input < 8 && many.size() < 191; ++input)
-            for (int output = 0; output < 4 && many.size() < 191; ++output)
-                many.push_back ({ idx ("envA"), output, idx ("lpg" + juce::String::charToString (letter)), input });
-
-    {
-        auto& graph = processor.getGraph();
-        const juce::ScopedLock edit (graph.getEditLock());
-        graph.commit (many);
-    }
+    commitEnvelopeCables ({}, 'A', 191);
 
     ASSERT_EQ (graphCables().size(), 191u);
 
@@ -1060,25 +1072,11 @@ TEST_F (RoutingTest, FullPatchGetsNoCableAndNoBranch)
 {
     placements = buildBusyPatch (processor);
 
-    std::vector<Cable> many = graphCables();
+    commitEnvelopeCables (graphCables(), 'B', 192);
+    const auto many = graphCables();
+    ASSERT_EQ (many.size(), 192u);
 
-    for (char letter = 'B'; letter <= 'X' && many.size() < 192; ++letter)
-        for (int input = 4; input < 8 && many.size() < 192; ++input)
-            for (int output = 0; output < 4 && many.size() < 192; ++output)
-                many.push_back ({ idx ("envA"), output, idx ("lpg" + juce::String::charToString (letter)), input });
-
-    {
-        auto& graph = processor.getGraph();
-        const juce::ScopedLock edit (graph.getEditLock());
-        graph.commit (many);
-    }
-
-    ASSERT_EQ (graphCables().size(), 192u);
-
-    Options o;
-    o.density = 1.0f;
-    o.stack = 1.0f;
-    o.allModules = true;
+    const auto o = Options::everything();
 
     for (int seed = 1; seed <= 5; ++seed)
     {
@@ -1111,10 +1109,7 @@ TEST_F (RoutingTest, ExcludedModulesGetNoCable)
             placements = buildBusyPatch (processor);
             const auto before = graphCables();
 
-            Options o;
-            o.density = 1.0f;
-            o.stack = 1.0f;
-            o.allModules = true;
+            auto o = Options::everything();
             o.midi = c.midi;
             o.reverb = c.reverb;
             o.delay = c.delay;
