@@ -128,3 +128,39 @@ TEST (Allocation, NoModuleTypeAllocatesWhileProcessing)
         }
     }
 }
+
+TEST (Allocation, GeneratedPatchesRenderWithoutAllocating)
+{
+    // Random and Repatch wire many module types at once, in every order.
+    TaviroProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    processor.setCaseSize (24);
+    processor.parameters.state.setProperty ("rpAllModules", true, nullptr);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midiIn;
+    midiIn.ensureSize (1024);
+
+    for (int seed = 1; seed <= 6; ++seed)
+    {
+        processor.randomizePatch (seed * 101, (seed % 2) == 0);
+        long total = 0;
+        float loudest = 0.0f;
+
+        for (int block = 0; block < 60; ++block)
+        {
+            midiIn.clear();
+
+            if (block == 0)
+                midiIn.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+
+            AllocationCounter counter;
+            processor.processBlock (buffer, midiIn);
+            total += counter.count();
+            loudest = std::max (loudest, buffer.getMagnitude (0, 256));
+        }
+
+        EXPECT_EQ (total, 0) << "seed " << seed;
+        EXPECT_GT (loudest, 0.0f) << "seed " << seed;
+    }
+}
