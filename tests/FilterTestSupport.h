@@ -1,9 +1,6 @@
 #pragma once
 
 #include "engine/Module.h"
-#include "engine/TaviroProcessor.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
@@ -13,36 +10,6 @@
 
 namespace taviro::test
 {
-
-/** One processor (with all parameters) per test suite. Parameters set
-    through `set` return to their defaults after each test. */
-class ParameterFixture : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { processor = std::make_unique<TaviroProcessor>(); }
-    static void TearDownTestSuite() { processor.reset(); }
-
-    void TearDown() override
-    {
-        for (auto* p : touched)
-            p->setValueNotifyingHost (p->getDefaultValue());
-
-        touched.clear();
-    }
-
-    void set (const juce::String& id, float value)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        touched.push_back (p);
-    }
-
-    static juce::AudioProcessorValueTreeState& params() { return processor->parameters; }
-
-    static inline std::unique_ptr<TaviroProcessor> processor;
-    std::vector<juce::RangedAudioParameter*> touched;
-};
 
 /** Drives a module block by block from per-input signal functions of the
     running sample index and collects every output. */

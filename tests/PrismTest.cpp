@@ -1,5 +1,7 @@
 #include "modules/Prism.h"
 #include "FilterTestSupport.h"
+#include "ModuleLayout.h"
+#include "SharedProcessorTest.h"
 
 #include <cmath>
 
@@ -12,7 +14,7 @@ constexpr double kRate = 48000.0;
 constexpr int kSettle = 24000;   // 0.5 s for the filter to reach its steady state
 constexpr int kWindow = 48000;   // 1 s: whole periods of every probe frequency used here
 
-class PrismTest : public ParameterFixture
+class PrismTest : public SharedProcessorTest
 {
 protected:
     /** Gain of filter 1 for a small sine at `probe`, read from the output with
@@ -39,23 +41,12 @@ TEST_F (PrismTest, PortsInIndexOrder)
     Prism prism (params(), "fltB");
     EXPECT_EQ (prism.name, "fltB");
 
-    const char* inputNames[] = { "in1", "in2", "in3", "cv1", "cv2", "cv3" };
-    const Port::Kind inputKinds[] = { Port::audio, Port::audio, Port::audio, Port::control, Port::control, Port::control };
-    ASSERT_EQ (prism.inputs.size(), 6u);
-
-    for (size_t i = 0; i < 6; ++i)
-    {
-        EXPECT_EQ (prism.inputs[i].name, inputNames[i]);
-        EXPECT_EQ (prism.inputs[i].kind, inputKinds[i]);
-    }
-
-    ASSERT_EQ (prism.outputs.size(), 3u);
-
-    for (size_t i = 0; i < 3; ++i)
-    {
-        EXPECT_EQ (prism.outputs[i].name, "out" + juce::String ((int) i + 1));
-        EXPECT_EQ (prism.outputs[i].kind, Port::audio);
-    }
+    expectPorts (prism,
+                 {
+                     { "in1", Port::audio }, { "in2", Port::audio }, { "in3", Port::audio },
+                     { "cv1", Port::control }, { "cv2", Port::control }, { "cv3", Port::control },
+                 },
+                 { { "out1", Port::audio }, { "out2", Port::audio }, { "out3", Port::audio } });
 }
 
 // Morph 0, 5 and 10 are low-, band- and high-pass; in between the shapes mix.

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "engine/Module.h"
-#include "engine/TaviroProcessor.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <random>
 #include <vector>
 
 namespace taviro::test
@@ -42,8 +43,57 @@ inline std::vector<Signal> render (Module& module, const std::vector<Signal>& in
     return result;
 }
 
+/** Input value for (input port, sample index since the start of a render). */
+using InputFn = std::function<float (int port, long t)>;
+
+/** Renders `total` samples in blocks of the size the module was prepared
+    for. Input port p reads input (p, start + i) at sample i of the render
+    (0 without a function); each output is appended to its signal in `into`,
+    which grows to one signal per output. */
+inline void render (Module& module, long total, const InputFn& input, std::vector<Signal>& into, long start = 0)
+{
+    const auto blockSize = (long) module.outputs[0].buffer.size();
+
+    if (into.size() < module.outputs.size())
+        into.resize (module.outputs.size());
+
+    for (long done = 0; done < total;)
+    {
+        const auto n = (int) std::min (blockSize, total - done);
+
+        for (int port = 0; port < (int) module.inputs.size(); ++port)
+            for (int i = 0; i < n; ++i)
+                module.inputs[(size_t) port].buffer[(size_t) i] = input ? input (port, start + done + i) : 0.0f;
+
+        module.process (n);
+
+        for (size_t o = 0; o < module.outputs.size(); ++o)
+            into[o].insert (into[o].end(), module.outputs[o].buffer.begin(), module.outputs[o].buffer.begin() + n);
+
+        done += n;
+    }
+}
+
+/** The outputs of `total` samples rendered as above. */
+inline std::vector<Signal> render (Module& module, long total, const InputFn& input = {}, long start = 0)
+{
+    std::vector<Signal> outputs;
+    render (module, total, input, outputs, start);
+    return outputs;
+}
+
+/** An input that steps through `values`: port p holds each for `hold + p`
+    samples and starts p values along, so the ports jump at different times. */
+inline InputFn steppingThrough (std::vector<float> values, int hold)
+{
+    return [values = std::move (values), hold] (int port, long t)
+    {
+        return values[(size_t) ((t / (hold + port) + port) % (long) values.size())];
+    };
+}
+
 /** A signal of `length` zeros with `value` at each of `positions`. */
-inline Signal impulses (int length, std::initializer_list<int> positions, float value = 1.0f)
+inline Signal impulses (int length, const std::vector<int>& positions, float value = 1.0f)
 {
     Signal s ((size_t) length, 0.0f);
 
@@ -51,6 +101,53 @@ inline Signal impulses (int length, std::initializer_list<int> positions, float 
         s[(size_t) p] = value;
 
     return s;
+}
+
+/** Positions of `before` pulses every `spacing` samples from `first`, then,
+    `gap` samples after the last of them, `after` more at the same spacing. */
+inline std::vector<int> pulsesAroundAGap (int first, int spacing, int before, int gap, int after)
+{
+    std::vector<int> at;
+
+    for (int k = 0; k < before; ++k)
+        at.push_back (first + k * spacing);
+
+    for (int k = 0; k < after; ++k)
+        at.push_back (first + (before - 1) * spacing + gap + k * spacing);
+
+    return at;
+}
+
+/** The phase of a slow oscillator at each of `total` samples, counted in
+    single precision from the first one as the modules count it: it grows
+    by hz / rate a sample and wraps at 1. */
+inline std::vector<float> wrappedPhases (int total, double hz, double rate)
+{
+    std::vector<float> phases ((size_t) total);
+    const auto step = (float) (hz / rate);
+    auto phase = 0.0f;
+
+    for (auto& p : phases)
+    {
+        phase += step;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+        p = phase;
+    }
+
+    return phases;
+}
+
+/** Samples at which a 0/10 V pulse signal rises above 5 V. */
+inline std::vector<int> risingEdges (const Signal& pulse)
+{
+    std::vector<int> edges;
+
+    for (size_t i = 0; i < pulse.size(); ++i)
+        if (pulse[i] > 5.0f && (i == 0 || pulse[i - 1] <= 5.0f))
+            edges.push_back ((int) i);
+
+    return edges;
 }
 
 /** Index of the largest |y| in [from, to). */
@@ -123,58 +220,24 @@ inline bool allFinite (const Signal& y)
     return std::all_of (y.begin(), y.end(), [] (float v) { return std::isfinite (v); });
 }
 
-/** One processor for a whole test suite (it creates every parameter), with
-    parameter changes that are undone after each test. */
-class SharedParameters
+/** `count` signals of `total` samples that jump between +10⁶ and −10⁶ V,
+    each value held for a random 1 … 3000 samples, drawn from `rng` one
+    signal after another. */
+inline std::vector<Signal> heldExtremes (int count, int total, std::mt19937& rng)
 {
-public:
-    static void create() { processor() = std::make_unique<TaviroProcessor>(); }
-    static void destroy() { processor().reset(); }
+    std::uniform_int_distribution<int> coin (0, 1);
+    std::uniform_int_distribution<int> holdFor (1, 3000);
+    std::vector<Signal> signals ((size_t) count, Signal ((size_t) total));
 
-    static juce::AudioProcessorValueTreeState& tree() { return processor()->parameters; }
-
-    /** Sets a parameter to `value` in its own units and returns the value a
-        module reads back (the range's normalisation may round it). */
-    float set (const juce::String& id, float value)
-    {
-        auto* p = tree().getParameter (id);
-        jassert (p != nullptr);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        touched.addIfNotAlreadyThere (id);
-        return tree().getRawParameterValue (id)->load();
-    }
-
-    /** Every parameter touched since the last reset returns to its default. */
-    void resetAll()
-    {
-        for (const auto& id : touched)
-            if (auto* p = tree().getParameter (id))
-                p->setValueNotifyingHost (p->getDefaultValue());
-
-        touched.clear();
-    }
-
-    /** Sets each parameter of an instance to its lowest (false) or highest
-        (true) value. */
-    void setAllToEnd (const juce::String& key, const juce::StringArray& suffixes, bool highest)
-    {
-        for (const auto& suffix : suffixes)
+    for (auto& signal : signals)
+        for (int i = 0; i < total;)
         {
-            auto* p = tree().getParameter (key + suffix);
-            jassert (p != nullptr);
-            p->setValueNotifyingHost (highest ? 1.0f : 0.0f);
-            touched.addIfNotAlreadyThere (key + suffix);
+            const auto value = coin (rng) == 1 ? 1.0e6f : -1.0e6f;
+            for (int k = holdFor (rng); k > 0 && i < total; --k, ++i)
+                signal[(size_t) i] = value;
         }
-    }
 
-private:
-    static std::unique_ptr<TaviroProcessor>& processor()
-    {
-        static std::unique_ptr<TaviroProcessor> instance;
-        return instance;
-    }
-
-    juce::StringArray touched;
-};
+    return signals;
+}
 
 } // namespace taviro::test

@@ -1,5 +1,7 @@
 #include "modules/Spectra.h"
 #include "FilterTestSupport.h"
+#include "ModuleLayout.h"
+#include "SharedProcessorTest.h"
 
 #include <cmath>
 
@@ -12,7 +14,7 @@ constexpr double kRate = 48000.0;
 constexpr int kSettle = 24000;  // 0.5 s
 constexpr int kWindow = 48000;  // 1 s: whole periods of every integer frequency
 
-class SpectraTest : public ParameterFixture
+class SpectraTest : public SharedProcessorTest
 {
 protected:
     /** All band knobs to 0 except `band` (1 … 16). */
@@ -71,19 +73,9 @@ TEST_F (SpectraTest, PortsInIndexOrder)
     Spectra spectra (params(), "spcB");
     EXPECT_EQ (spectra.name, "spcB");
 
-    const struct { const char* name; Port::Kind kind; } inputs[] = { { "in", Port::audio }, { "mod", Port::audio }, { "tiltCv", Port::control } };
-    const char* outputs[] = { "odd", "even", "all" };
-
-    ASSERT_EQ (spectra.inputs.size(), 3u);
-    ASSERT_EQ (spectra.outputs.size(), 3u);
-
-    for (size_t i = 0; i < 3; ++i)
-    {
-        EXPECT_EQ (spectra.inputs[i].name, inputs[i].name);
-        EXPECT_EQ (spectra.inputs[i].kind, inputs[i].kind);
-        EXPECT_EQ (spectra.outputs[i].name, outputs[i]);
-        EXPECT_EQ (spectra.outputs[i].kind, Port::audio);
-    }
+    expectPorts (spectra,
+                 { { "in", Port::audio }, { "mod", Port::audio }, { "tiltCv", Port::control } },
+                 { { "odd", Port::audio }, { "even", Port::audio }, { "all", Port::audio } });
 }
 
 // Every band passes its own centre at unity whatever the Q; Q sharpens the band

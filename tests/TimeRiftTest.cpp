@@ -1,4 +1,6 @@
 #include "modules/TimeRift.h"
+#include "ModuleLayout.h"
+#include "SharedProcessorTest.h"
 #include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -17,21 +19,15 @@ constexpr int kBlock = 256;
 enum In { inA, inB, tcvA, tcvB };
 enum Out { outA, outB };
 
-class TimeRiftTest : public ::testing::Test
+class TimeRiftTest : public SharedProcessorTest
 {
 protected:
-    static void SetUpTestSuite() { SharedParameters::create(); }
-    static void TearDownTestSuite() { SharedParameters::destroy(); }
-    void TearDown() override { params.resetAll(); }
-
-    float set (const char* suffix, float value) { return params.set (key + suffix, value); }
+    float set (const char* suffix, float value) { return SharedProcessorTest::set (key + suffix, value); }
 
     /** A delay on `key`, prepared with the parameters as they are now. */
     std::unique_ptr<TimeRift> make (double rate = kRate, int block = kBlock)
     {
-        auto delay = std::make_unique<TimeRift> (SharedParameters::tree(), key);
-        delay->prepare (rate, block);
-        return delay;
+        return makeModule<TimeRift> (key, rate, block);
     }
 
     /** Echo timing without the wobble, the feedback or the dry signal. */
@@ -42,7 +38,6 @@ protected:
         set (".mix", 1.0f);
     }
 
-    SharedParameters params;
     juce::String key { "dlyC" };
 };
 
@@ -55,21 +50,10 @@ double lagFor (double seconds, double rate = kRate) { return seconds * rate + 1.
 TEST_F (TimeRiftTest, PortsInPanelOrder)
 {
     auto delay = make();
-    const struct { const Port& port; const char* name; Port::Kind kind; } expected[] = {
-        { delay->inputs[0], "inA", Port::audio },    { delay->inputs[1], "inB", Port::audio },
-        { delay->inputs[2], "tcvA", Port::control }, { delay->inputs[3], "tcvB", Port::control },
-        { delay->outputs[0], "outA", Port::audio },  { delay->outputs[1], "outB", Port::audio },
-    };
-
     EXPECT_EQ (delay->name, key);
-    ASSERT_EQ (delay->inputs.size(), 4u);
-    ASSERT_EQ (delay->outputs.size(), 2u);
-
-    for (const auto& e : expected)
-    {
-        EXPECT_EQ (e.port.name, e.name);
-        EXPECT_EQ (e.port.kind, e.kind) << e.name;
-    }
+    expectPorts (*delay,
+                 { { "inA", Port::audio }, { "inB", Port::audio }, { "tcvA", Port::control }, { "tcvB", Port::control } },
+                 { { "outA", Port::audio }, { "outB", Port::audio } });
 }
 
 TEST_F (TimeRiftTest, FreeTimesSetTheEchoDelay)
@@ -180,7 +164,7 @@ TEST_F (TimeRiftTest, TimeInputsScaleTheDelay)
         const auto lagA = pulseCentre (out[outA], settle + 1, total) - settle;
         const auto lagB = pulseCentre (out[outB], settle + 1, total) - settle;
         EXPECT_NEAR (lagA, lagFor (c.seconds, c.rate), 0.01) << c.time << " s, " << c.volts << " V, " << c.rate;
-        EXPECT_NEAR (lagB, lagFor (params.set (key + ".timeB", c.time), c.rate), 0.01);
+        EXPECT_NEAR (lagB, lagFor (SharedProcessorTest::set (key + ".timeB", c.time), c.rate), 0.01);
     }
 }
 
@@ -431,37 +415,16 @@ TEST_F (TimeRiftTest, WobbleSwingsTheTimesInQuadrature)
 
     // Impulses every 1/12 s over two wobble cycles, then a gap long enough
     // for the lines to fall completely silent, then one more cycle.
-    std::vector<int> at;
-
-    for (int k = 0; k < 24; ++k)
-        at.push_back (200 + k * 4000);
-
-    for (int k = 0; k < 12; ++k)
-        at.push_back (200 + 23 * 4000 + (int) (6.5 * kRate) + k * 4000);
-
+    const auto at = pulsesAroundAGap (200, 4000, 24, (int) (6.5 * kRate), 12);
     const auto total = at.back() + 8000;
-    Signal in ((size_t) total, 0.0f);
-
-    for (auto p : at)
-        in[(size_t) p] = 1.0f;
-
+    const auto in = impulses (total, at);
     const auto out = render (*delay, { in, in }, total, kBlock);
     const auto swing = depth * 0.001 * kRate;
     const auto twoPi = juce::MathConstants<double>::twoPi;
 
     // The wobble phase is counted in single precision from the first
     // processed sample, including the silent stretch.
-    std::vector<float> phases ((size_t) total);
-    const auto step = (float) (rate / kRate);
-    auto phase = 0.0f;
-
-    for (auto& p : phases)
-    {
-        phase += step;
-        if (phase >= 1.0f)
-            phase -= 1.0f;
-        p = phase;
-    }
+    const auto phases = wrappedPhases (total, rate, kRate);
 
     for (auto p : at)
     {
@@ -552,30 +515,18 @@ TEST_F (TimeRiftTest, ExtremeInputsAndSettingsGiveFiniteOutput)
                                   std::numeric_limits<double>::quiet_NaN() };
 
     std::mt19937 rng (11);
-    std::uniform_int_distribution<int> coin (0, 1);
-    std::uniform_int_distribution<int> holdFor (1, 3000);
 
     for (int setting = 0; setting < 6; ++setting)
     {
         // All lowest, all highest, then four random mixes of the two ends.
-        for (int s = 0; s < suffixes.size(); ++s)
-            params.setAllToEnd (key, { suffixes[s] }, setting < 2 ? setting == 1 : coin (rng) == 1);
+        setRangeEnds (key, suffixes, setting, rng);
 
         auto delay = make (setting == 5 ? 96000.0 : kRate);
         delay->hostTempo.store (hostTempos[setting % 5]);
 
         // Huge steps held for random stretches on every input.
         const auto total = (int) (4 * kRate);
-        std::vector<Signal> in (4, Signal ((size_t) total));
-
-        for (auto& signal : in)
-            for (int i = 0; i < total;)
-            {
-                const auto value = coin (rng) == 1 ? 1.0e6f : -1.0e6f;
-                for (int k = holdFor (rng); k > 0 && i < total; --k, ++i)
-                    signal[(size_t) i] = value;
-            }
-
+        const auto in = heldExtremes (4, total, rng);
         const auto out = render (*delay, in, total, kBlock);
         const auto tail = render (*delay, {}, (int) kRate, kBlock);
 

@@ -1,4 +1,6 @@
 #include "modules/VoidChamber.h"
+#include "ModuleLayout.h"
+#include "SharedProcessorTest.h"
 #include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -73,21 +75,15 @@ double reverbTime (const Signal& left, const Signal& right, double rate)
     return 3.0 * (crossing (-25.0) - crossing (-5.0)) / rate;
 }
 
-class VoidChamberTest : public ::testing::Test
+class VoidChamberTest : public SharedProcessorTest
 {
 protected:
-    static void SetUpTestSuite() { SharedParameters::create(); }
-    static void TearDownTestSuite() { SharedParameters::destroy(); }
-    void TearDown() override { params.resetAll(); }
-
-    float set (const char* suffix, float value) { return params.set (key + suffix, value); }
+    float set (const char* suffix, float value) { return SharedProcessorTest::set (key + suffix, value); }
 
     /** A reverb on `key`, prepared with the parameters as they are now. */
     std::unique_ptr<VoidChamber> make (double rate = kRate, int block = kBlock)
     {
-        auto reverb = std::make_unique<VoidChamber> (SharedParameters::tree(), key);
-        reverb->prepare (rate, block);
-        return reverb;
+        return makeModule<VoidChamber> (key, rate, block);
     }
 
     /** Plain delays instead of allpasses, fixed line lengths, wet only. */
@@ -98,7 +94,6 @@ protected:
         set (".mix", 1.0f);
     }
 
-    SharedParameters params;
     juce::String key { "revC" };
 };
 
@@ -107,19 +102,8 @@ protected:
 TEST_F (VoidChamberTest, PortsInPanelOrder)
 {
     auto reverb = make();
-    const struct { const Port& port; const char* name; } expected[] = {
-        { reverb->inputs[0], "inL" }, { reverb->inputs[1], "inR" }, { reverb->outputs[0], "outL" }, { reverb->outputs[1], "outR" },
-    };
-
     EXPECT_EQ (reverb->name, key);
-    ASSERT_EQ (reverb->inputs.size(), 2u);
-    ASSERT_EQ (reverb->outputs.size(), 2u);
-
-    for (const auto& e : expected)
-    {
-        EXPECT_EQ (e.port.name, e.name);
-        EXPECT_EQ (e.port.kind, Port::audio) << e.name;
-    }
+    expectPorts (*reverb, { { "inL", Port::audio }, { "inR", Port::audio } }, { { "outL", Port::audio }, { "outR", Port::audio } });
 }
 
 TEST_F (VoidChamberTest, MixZeroPassesTheInputsUnchanged)
@@ -316,34 +300,12 @@ TEST_F (VoidChamberTest, ModSwingsLinesZeroAndThreeSlowly)
 
         // Impulses 0.3 s apart (the 0.2 s tail is 90 dB down by the next),
         // spread over the 1.11 s cycle, with a long silent stretch between.
-        std::vector<int> at;
-
-        for (int k = 0; k < 12; ++k)
-            at.push_back (100 + k * 14400);
-
-        for (int k = 0; k < 6; ++k)
-            at.push_back (100 + 11 * 14400 + (int) (5 * kRate) + k * 14400);
-
+        const auto at = pulsesAroundAGap (100, 14400, 12, (int) (5 * kRate), 6);
         const auto total = at.back() + 14400;
-        Signal in ((size_t) total, 0.0f);
-
-        for (auto p : at)
-            in[(size_t) p] = 1.0f;
-
-        const auto out = render (*reverb, { in }, total, kBlock);
+        const auto out = render (*reverb, { impulses (total, at) }, total, kBlock);
 
         // The phase advances 0.9 Hz per sample in single precision from the first sample.
-        std::vector<float> phases ((size_t) total);
-        const auto step = (float) (0.9 / kRate);
-        auto phase = 0.0f;
-
-        for (auto& p : phases)
-        {
-            phase += step;
-            if (phase >= 1.0f)
-                phase -= 1.0f;
-            p = phase;
-        }
+        const auto phases = wrappedPhases (total, 0.9, kRate);
 
         const auto before = 2.0 + diffuserSamples (kRate) + 1.0;
         const auto twoPi = juce::MathConstants<double>::twoPi;
@@ -413,27 +375,15 @@ TEST_F (VoidChamberTest, ExtremeInputsAndSettingsGiveFiniteOutput)
     const juce::StringArray suffixes { ".pre", ".size", ".decay", ".damp", ".diff", ".mod", ".mix" };
 
     std::mt19937 rng (13);
-    std::uniform_int_distribution<int> coin (0, 1);
-    std::uniform_int_distribution<int> holdFor (1, 3000);
 
     for (int setting = 0; setting < 6; ++setting)
     {
         // All lowest, all highest, then random mixes of the two ends.
-        for (int s = 0; s < suffixes.size(); ++s)
-            params.setAllToEnd (key, { suffixes[s] }, setting < 2 ? setting == 1 : coin (rng) == 1);
+        setRangeEnds (key, suffixes, setting, rng);
 
         auto reverb = make (setting == 5 ? 96000.0 : kRate);
         const auto total = (int) (4 * kRate);
-        std::vector<Signal> in (2, Signal ((size_t) total));
-
-        for (auto& signal : in)
-            for (int i = 0; i < total;)
-            {
-                const auto value = coin (rng) == 1 ? 1.0e6f : -1.0e6f;
-                for (int k = holdFor (rng); k > 0 && i < total; --k, ++i)
-                    signal[(size_t) i] = value;
-            }
-
+        const auto in = heldExtremes (2, total, rng);
         const auto out = render (*reverb, in, total, kBlock);
         const auto tail = render (*reverb, {}, (int) (6 * kRate), kBlock);
 
