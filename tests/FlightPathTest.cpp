@@ -2,9 +2,11 @@
 // running side by side, and its behaviour under extremes. What each row does
 // on its own is tested in SequencerChannelTest.
 
+#include "ModuleLayout.h"
 #include "SequencerChannelFixture.h"
 
 using namespace taviro;
+using namespace taviro::test;
 
 namespace
 {
@@ -18,53 +20,26 @@ TEST_F (FlightPathTest, PortsInPanelOrder)
     FlightPath m (processor->parameters, "seq3");
     EXPECT_EQ (m.name, "seq3");
 
-    const std::pair<const char*, Port::Kind> ins[] = { { "clkA", Port::pulse }, { "clkB", Port::pulse } };
-    const std::pair<const char*, Port::Kind> outs[] = {
-        { "cvA", Port::control }, { "pulseA", Port::pulse }, { "cvB", Port::control }, { "pulseB", Port::pulse },
-    };
-
-    ASSERT_EQ (m.inputs.size(), std::size (ins));
-    ASSERT_EQ (m.outputs.size(), std::size (outs));
-
-    for (size_t i = 0; i < std::size (ins); ++i)
-    {
-        EXPECT_EQ (m.inputs[i].name, ins[i].first);
-        EXPECT_EQ (m.inputs[i].kind, ins[i].second) << ins[i].first;
-    }
-
-    for (size_t i = 0; i < std::size (outs); ++i)
-    {
-        EXPECT_EQ (m.outputs[i].name, outs[i].first);
-        EXPECT_EQ (m.outputs[i].kind, outs[i].second) << outs[i].first;
-    }
+    expectPorts (m,
+                 { { "clkA", Port::pulse }, { "clkB", Port::pulse } },
+                 {
+                     { "cvA", Port::control }, { "pulseA", Port::pulse }, { "cvB", Port::control },
+                     { "pulseB", Port::pulse },
+                 });
 }
 
 TEST_F (FlightPathTest, PoolHoldsTwelveInstancesFromTheBareKey)
 {
-    const auto first = processor->indexForKey ("seq");
-    ASSERT_GE (first, 0);
-
-    for (int i = 0; i < 12; ++i)
-    {
-        const auto key = i == 0 ? juce::String ("seq") : "seq" + juce::String (i + 1);
-        const auto index = processor->indexForKey (key);
-        ASSERT_EQ (index, first + i) << key;
-        auto* m = processor->getGraph().getModule (index);
-        ASSERT_NE (dynamic_cast<FlightPath*> (m), nullptr) << key;
-        EXPECT_EQ (m->name, key);
-    }
+    int first = -1;
+    ASSERT_NO_FATAL_FAILURE (expectPoolRun<FlightPath> (*processor, numberedKeys ("seq", 12), first, true));
 
     EXPECT_EQ (processor->indexForKey ("seq1"), -1);
     EXPECT_EQ (processor->indexForKey ("seq13"), -1);
 
     // Pool order: after the noise modules, before the touch keys and everything later.
-    for (const auto* before : { "midi", "souX" })
-        if (const auto index = processor->indexForKey (before); index >= 0)
-            EXPECT_LT (index, first) << before;
+    expectPooledBefore (*processor, { "midi", "souX" }, first);
 
-    for (const auto* after : { "kbd", "mixA", "mmA", "rotA", "out" })
-        if (const auto index = processor->indexForKey (after); index >= 0)
-            EXPECT_GT (index, first + 11) << after;
+    expectPooledAfter (*processor, { "kbd", "mixA", "mmA", "rotA", "out" }, first + 11);
 }
 
 TEST_F (FlightPathTest, RowsRunIndependently)
@@ -73,19 +48,19 @@ TEST_F (FlightPathTest, RowsRunIndependently)
 
     for (const auto* row : { "seq7A", "seq7B" })
     {
-        setParameter (juce::String (row) + ".steps", 16.0f);
-        setParameter (juce::String (row) + ".quant", 0.0f);
+        set (juce::String (row) + ".steps", 16.0f);
+        set (juce::String (row) + ".quant", 0.0f);
     }
 
     // Row A clocks itself at 30 Hz and takes one edge on clkA; row B has
     // only its own edges. The rows' stage values differ.
-    setParameter ("seq7A.run", 1.0f);
-    setParameter ("seq7A.rate", 30.0f);
+    set ("seq7A.run", 1.0f);
+    set ("seq7A.rate", 30.0f);
 
     for (int j = 1; j <= 16; ++j)
     {
-        setParameter ("seq7A.s" + juce::String (j), 0.5f * (float) j);
-        setParameter ("seq7B.s" + juce::String (j), 10.0f - 0.5f * (float) j);
+        set ("seq7A.s" + juce::String (j), 0.5f * (float) j);
+        set ("seq7B.s" + juce::String (j), 10.0f - 0.5f * (float) j);
     }
 
     m.prepare (taviro::test::kSequencerRate, taviro::test::kSequencerBlock);

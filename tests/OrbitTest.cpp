@@ -2,9 +2,11 @@
 // under extremes. Its channel's clocking, stages, quantiser, glide and
 // pulses are tested in SequencerChannelTest, instantiated for Orbit.
 
+#include "ModuleLayout.h"
 #include "SequencerChannelFixture.h"
 
 using namespace taviro;
+using namespace taviro::test;
 
 namespace
 {
@@ -31,30 +33,16 @@ TEST_F (OrbitTest, PortsInPanelOrder)
 
 TEST_F (OrbitTest, PoolHoldsTwelveLetteredInstances)
 {
-    const auto first = processor->indexForKey ("rotA");
-    ASSERT_GE (first, 0);
-
-    for (int i = 0; i < 12; ++i)
-    {
-        const auto key = "rot" + juce::String::charToString ((juce::juce_wchar) ('A' + i));
-        const auto index = processor->indexForKey (key);
-        ASSERT_EQ (index, first + i) << key;
-        auto* m = processor->getGraph().getModule (index);
-        ASSERT_NE (dynamic_cast<Orbit*> (m), nullptr) << key;
-        EXPECT_EQ (m->name, key);
-    }
+    int first = -1;
+    ASSERT_NO_FATAL_FAILURE (expectPoolRun<Orbit> (*processor, letteredKeys ("rot", 12), first, true));
 
     EXPECT_EQ (processor->indexForKey ("rotM"), -1);
 
     // Pool order: after the utility bays and patch sequencers, before the
     // filter banks and the output.
-    for (const auto* before : { "midi", "seq12", "mmX", "prgX" })
-        if (const auto index = processor->indexForKey (before); index >= 0)
-            EXPECT_LT (index, first) << before;
+    expectPooledBefore (*processor, { "midi", "seq12", "mmX", "prgX" }, first);
 
-    for (const auto* after : { "spcA", "out" })
-        if (const auto index = processor->indexForKey (after); index >= 0)
-            EXPECT_GT (index, first + 11) << after;
+    expectPooledAfter (*processor, { "spcA", "out" }, first + 11);
 }
 
 TEST_F (OrbitTest, StaysFiniteAndInRangeUnderExtremes)

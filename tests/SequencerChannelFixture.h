@@ -7,6 +7,8 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/FlightPath.h"
 #include "modules/Orbit.h"
+#include "SharedProcessorTest.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -30,53 +32,10 @@ struct SequencerChannelCase
     int row;  ///< FlightPath row: 0 = A, 1 = B
 };
 
-/** One processor for the whole suite supplies the parameters; every
-    parameter a test touches goes back to its default afterwards. */
-class SequencerTestBase : public ::testing::Test
+/** The suite's processor supplies the parameters (see SharedProcessorTest). */
+class SequencerTestBase : public SharedProcessorTest
 {
 protected:
-    static void SetUpTestSuite() { processor = new TaviroProcessor(); }
-
-    static void TearDownTestSuite()
-    {
-        delete processor;
-        processor = nullptr;
-    }
-
-    void TearDown() override
-    {
-        for (const auto& id : touched)
-            if (auto* p = processor->parameters.getParameter (id))
-                p->setValueNotifyingHost (p->getDefaultValue());
-
-        touched.clear();
-    }
-
-    void setParameter (const juce::String& id, float value)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        touched.push_back (id);
-    }
-
-    /** Samples at which a 0/10 pulse signal goes high. */
-    static std::vector<int> risingEdges (const std::vector<float>& pulse)
-    {
-        std::vector<int> edges;
-        auto previous = 0.0f;
-
-        for (size_t i = 0; i < pulse.size(); ++i)
-        {
-            if (pulse[i] > 5.0f && previous <= 5.0f)
-                edges.push_back ((int) i);
-
-            previous = pulse[i];
-        }
-
-        return edges;
-    }
-
     /** Drives a sequencer with every combination of its channels' parameters
         at the ends of their ranges and clock inputs jumping between ±1e6 V,
         0 V, 10 V, the threshold and a denormal, for many blocks of several
@@ -153,16 +112,6 @@ protected:
         }
     }
 
-    void setNormalised (const juce::String& id, float normalised)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (normalised);
-        touched.push_back (id);
-    }
-
-    static inline TaviroProcessor* processor = nullptr;
-    std::vector<juce::String> touched;
 };
 
 class SequencerChannelTest : public SequencerTestBase,
@@ -216,7 +165,7 @@ protected:
         module->prepare (rate, blockSize);
     }
 
-    void set (const juce::String& suffix, float value) { setParameter (stem + suffix, value); }
+    void set (const juce::String& suffix, float value) { SharedProcessorTest::set (stem + suffix, value); }
 
     /** The stage a cv reading shows under the SetUp stage values. */
     static int stageFromCv (float cv) { return (int) std::lround (cv / 0.5f) - 1; }

@@ -10,6 +10,7 @@
 using namespace taviro;
 using taviro::test::SequencerChannelCase;
 using taviro::test::SequencerChannelTest;
+using taviro::test::risingEdges;
 
 namespace
 {
