@@ -1,6 +1,9 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/ContactPlate.h"
 
+#include "ModuleLayout.h"
+#include "SharedProcessorTest.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 
 using taviro::ContactPlate;
 using taviro::Port;
+using namespace taviro::test;
 
 namespace
 {
@@ -19,38 +23,12 @@ constexpr int kBlock = 256;
 
 using Outputs = std::array<std::vector<float>, 3>;
 
-class ContactPlateTest : public ::testing::Test
+class ContactPlateTest : public taviro::test::SharedProcessorTest
 {
 protected:
-    static void SetUpTestSuite() { processor = new TaviroProcessor(); }
-
-    static void TearDownTestSuite()
-    {
-        delete processor;
-        processor = nullptr;
-    }
-
-    void TearDown() override
-    {
-        for (const auto& id : touched)
-            if (auto* p = processor->parameters.getParameter (id))
-                p->setValueNotifyingHost (p->getDefaultValue());
-        touched.clear();
-    }
-
-    void set (const juce::String& id, float value)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        touched.insert (id);
-    }
-
     std::unique_ptr<ContactPlate> make (const juce::String& key, double rate = kRate, int block = kBlock)
     {
-        auto m = std::make_unique<ContactPlate> (processor->parameters, key);
-        m->prepare (rate, block);
-        return m;
+        return makeModule<ContactPlate> (key, rate, block);
     }
 
     // The three writes of a touch surface, in the order the surfaces use.
@@ -108,39 +86,20 @@ protected:
         }
         return runs;
     }
-
-    static TaviroProcessor* processor;
-    std::set<juce::String> touched;
 };
-
-TaviroProcessor* ContactPlateTest::processor = nullptr;
 } // namespace
 
 TEST_F (ContactPlateTest, PoolHoldsTwelveInstancesAfterTheSequencers)
 {
-    const juce::StringArray keys { "kbd", "kbd2", "kbd3", "kbd4", "kbd5", "kbd6", "kbd7", "kbd8", "kbd9", "kbd10", "kbd11", "kbd12" };
-    const auto first = processor->indexForKey ("kbd");
-    ASSERT_GE (first, 0);
-
-    for (int i = 0; i < keys.size(); ++i)
-    {
-        const auto index = processor->indexForKey (keys[i]);
-        ASSERT_EQ (index, first + i) << keys[i];
-        auto* m = dynamic_cast<ContactPlate*> (processor->getGraph().getModule (index));
-        ASSERT_NE (m, nullptr) << keys[i];
-        EXPECT_EQ (m->name, keys[i]);
-    }
+    int first = -1;
+    ASSERT_NO_FATAL_FAILURE (expectPoolRun<ContactPlate> (*processor, numberedKeys ("kbd", 12), first, true));
 
     EXPECT_EQ (processor->indexForKey ("kbd1"), -1);
     EXPECT_EQ (processor->indexForKey ("kbd13"), -1);
 
-    for (const auto* before : { "midi", "osc24", "souX", "seq12" })
-        if (const auto index = processor->indexForKey (before); index >= 0)
-            EXPECT_LT (index, first) << before;
+    expectPooledBefore (*processor, { "midi", "osc24", "souX", "seq12" }, first);
 
-    for (const auto* after : { "mixA", "rtrA", "loopA", "twsA", "mmA", "rotA", "spcA", "out" })
-        if (const auto index = processor->indexForKey (after); index >= 0)
-            EXPECT_GT (index, first + 11) << after;
+    expectPooledAfter (*processor, { "mixA", "rtrA", "loopA", "twsA", "mmA", "rotA", "spcA", "out" }, first + 11);
 }
 
 TEST_F (ContactPlateTest, PortsComeInPanelOrder)

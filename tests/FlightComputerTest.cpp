@@ -1,6 +1,9 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/FlightComputer.h"
 
+#include "SharedProcessorTest.h"
+#include "SignalMeasure.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,16 +29,6 @@ struct Recording
     std::vector<int> counters;
 };
 
-/** Sample indices where a pulse signal goes high. */
-std::vector<int> onsets (const std::vector<float>& signal)
-{
-    std::vector<int> result;
-    for (size_t i = 0; i < signal.size(); ++i)
-        if (signal[i] > 5.0f && (i == 0 || signal[i - 1] <= 5.0f))
-            result.push_back ((int) i);
-    return result;
-}
-
 /** The patch sequencer's generator, so tests can predict its random order. */
 struct ReferenceGenerator
 {
@@ -50,47 +43,12 @@ struct ReferenceGenerator
     }
 };
 
-class FlightComputerTest : public ::testing::Test
+class FlightComputerTest : public taviro::test::SharedProcessorTest
 {
 protected:
-    static void SetUpTestSuite() { processor = new TaviroProcessor(); }
-
-    static void TearDownTestSuite()
-    {
-        delete processor;
-        processor = nullptr;
-    }
-
-    void TearDown() override
-    {
-        for (const auto& id : touched)
-            if (auto* p = processor->parameters.getParameter (id))
-                p->setValueNotifyingHost (p->getDefaultValue());
-        touched.clear();
-    }
-
-    void set (const juce::String& id, float value)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        touched.insert (id);
-    }
-
-    /** Writes a raw value past the parameter's own range, as a damaged patch could. */
-    void storeRaw (const juce::String& id, float value)
-    {
-        processor->parameters.getRawParameterValue (id)->store (value);
-        touched.insert (id);
-    }
-
-    float raw (const juce::String& id) { return processor->parameters.getRawParameterValue (id)->load(); }
-
     std::unique_ptr<FlightComputer> make (const juce::String& key)
     {
-        auto m = std::make_unique<FlightComputer> (processor->parameters, key);
-        m->prepare (kRate, kBlock);
-        return m;
+        return makeModule<FlightComputer> (key, kRate, kBlock);
     }
 
     /** Renders `total` samples in blocks; the advance input is `advance(t)`.
@@ -118,7 +76,7 @@ protected:
             }
         }
 
-        run.changeTimes = onsets (run.chg);
+        run.changeTimes = taviro::test::risingEdges (run.chg);
         return run;
     }
 
@@ -127,12 +85,7 @@ protected:
     {
         return render (m, count * 1000, [] (int t) { return t % 1000 >= 100 && t % 1000 < 150 ? 10.0f : 0.0f; });
     }
-
-    static TaviroProcessor* processor;
-    std::set<juce::String> touched;
 };
-
-TaviroProcessor* FlightComputerTest::processor = nullptr;
 } // namespace
 
 TEST_F (FlightComputerTest, PortsAndNames)
@@ -402,7 +355,7 @@ TEST_F (FlightComputerTest, IndicatorFollowsTheChangePulse)
 
 TEST_F (FlightComputerTest, StaysFiniteAndPulseShapedUnderExtremeInputsAndSettings)
 {
-    const juce::String ids[] = { ".rate", ".run", ".order", ".slots", ".morph" };
+    const juce::StringArray ids { ".rate", ".run", ".order", ".slots", ".morph" };
     juce::Random random (11);
     auto m = make ("prgL");
 
@@ -415,12 +368,7 @@ TEST_F (FlightComputerTest, StaysFiniteAndPulseShapedUnderExtremeInputsAndSettin
 
     for (int setting = 0; setting < 4; ++setting)
     {
-        for (size_t k = 0; k < std::size (ids); ++k)
-        {
-            auto* p = processor->parameters.getParameter ("prgL" + ids[k]);
-            p->setValueNotifyingHost (setting < 2 ? (float) setting : ((k + (size_t) setting) % 2 == 0 ? 0.0f : 1.0f));
-            touched.insert ("prgL" + ids[k]);
-        }
+        setAlternatingEnds ("prgL", ids, setting);
 
         for (int block = 0; block < 400; ++block)
         {

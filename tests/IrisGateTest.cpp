@@ -4,6 +4,9 @@
 #include "modules/ThrusterArray.h"
 #include "TestModule.h"
 
+#include "SharedProcessorTest.h"
+#include "SignalMeasure.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -79,29 +82,9 @@ double twoStageGain (double hz, double cutoff, double rate)
     return 1.0 / (1.0 + ratio * ratio);
 }
 
-class IrisGateTest : public ::testing::Test
+class IrisGateTest : public taviro::test::SharedProcessorTest
 {
 protected:
-    static void SetUpTestSuite() { processor = std::make_unique<TaviroProcessor>(); }
-    static void TearDownTestSuite() { processor.reset(); }
-
-    void TearDown() override
-    {
-        for (const auto& id : touched)
-        {
-            auto* p = processor->parameters.getParameter (id);
-            p->setValueNotifyingHost (p->getDefaultValue());
-        }
-    }
-
-    void set (const juce::String& id, float value)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        touched.addIfNotAlreadyThere (id);
-    }
-
     void setup (const juce::String& key, int channel, float level, int mode)
     {
         set (key + juce::String (channel + 1) + ".level", level);
@@ -112,31 +95,12 @@ protected:
     static std::vector<float> render (IrisGate& lpg, int channel, const std::vector<float>& in,
                                       const std::vector<float>& cv, int block = kBlock)
     {
-        std::vector<float> out;
-        out.reserve (in.size());
-
-        for (size_t start = 0; start < in.size(); start += (size_t) block)
-        {
-            const auto n = (int) juce::jmin ((size_t) block, in.size() - start);
-
-            for (auto& input : lpg.inputs)
-                std::fill (input.buffer.begin(), input.buffer.end(), 0.0f);
-
-            std::copy_n (in.begin() + (long) start, n, lpg.inputs[(size_t) channel].buffer.begin());
-            std::copy_n (cv.begin() + (long) start, n, lpg.inputs[(size_t) channel + 4].buffer.begin());
-            lpg.process (n);
-            out.insert (out.end(), lpg.outputs[(size_t) channel].buffer.begin(),
-                        lpg.outputs[(size_t) channel].buffer.begin() + n);
-        }
-
-        return out;
+        std::vector<taviro::test::Signal> inputs (lpg.inputs.size());
+        inputs[(size_t) channel] = in;
+        inputs[(size_t) channel + 4] = cv;
+        return taviro::test::render (lpg, inputs, (int) in.size(), block)[(size_t) channel];
     }
-
-    static std::unique_ptr<TaviroProcessor> processor;
-    juce::StringArray touched;
 };
-
-std::unique_ptr<TaviroProcessor> IrisGateTest::processor;
 } // namespace
 
 // The gate's own float functions against the standard library in double,

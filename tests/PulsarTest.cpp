@@ -1,6 +1,10 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/Pulsar.h"
 
+#include "ReferenceGenerator.h"
+#include "SharedProcessorTest.h"
+#include "SignalMeasure.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 #include <set>
 
 using taviro::Pulsar;
+using namespace taviro::test;
 
 namespace
 {
@@ -20,10 +25,7 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 constexpr int kPulse = 192;   // 4 ms at 48 kHz
 
-using Outputs = std::array<std::vector<float>, 5>;
-
-/** Input value for (input port, sample index since the start of the render). */
-using InputFn = std::function<float (int port, int t)>;
+using Outputs = std::vector<Signal>;
 
 /** 10 V for 100 samples from each listed sample on. */
 struct PulseTrain
@@ -45,88 +47,18 @@ PulseTrain everyNth (int first, int spacing, int count)
     return train;
 }
 
-/** Sample indices where a pulse output goes high. */
-std::vector<int> onsets (const std::vector<float>& signal)
+/** The generator the module draws from, started from its seed. */
+struct ReferenceGenerator : XorShiftStar
 {
-    std::vector<int> result;
-    for (size_t i = 0; i < signal.size(); ++i)
-        if (signal[i] > 5.0f && (i == 0 || signal[i - 1] <= 5.0f))
-            result.push_back ((int) i);
-    return result;
-}
-
-/** The generator the module is built on, so tests can predict each draw. */
-struct ReferenceGenerator
-{
-    std::uint64_t x = 0x243F6A8885A308D3ull;
-
-    float next()
-    {
-        x ^= x >> 12;
-        x ^= x << 25;
-        x ^= x >> 27;
-        return (float) ((double) ((x * 0x2545F4914F6CDD1Dull) >> 40) / 16777216.0);
-    }
+    ReferenceGenerator() : XorShiftStar { 0x243F6A8885A308D3ull } {}
 };
 
-class PulsarTest : public ::testing::Test
+class PulsarTest : public taviro::test::SharedProcessorTest
 {
 protected:
-    static void SetUpTestSuite() { processor = new TaviroProcessor(); }
-
-    static void TearDownTestSuite()
-    {
-        delete processor;
-        processor = nullptr;
-    }
-
-    void TearDown() override
-    {
-        for (const auto& id : touched)
-            if (auto* p = processor->parameters.getParameter (id))
-                p->setValueNotifyingHost (p->getDefaultValue());
-        touched.clear();
-    }
-
-    void set (const juce::String& id, float value)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        touched.insert (id);
-    }
-
-    float raw (const juce::String& id) { return processor->parameters.getRawParameterValue (id)->load(); }
-
     std::unique_ptr<Pulsar> make (const juce::String& key, double rate = kRate)
     {
-        auto m = std::make_unique<Pulsar> (processor->parameters, key);
-        m->prepare (rate, kBlock);
-        return m;
-    }
-
-    /** Renders `total` samples in blocks and returns every output. */
-    static Outputs render (Pulsar& m, int total, const InputFn& input = {})
-    {
-        Outputs outs;
-        for (auto& o : outs)
-            o.reserve ((size_t) total);
-
-        for (int start = 0; start < total; start += kBlock)
-        {
-            const auto n = std::min (kBlock, total - start);
-
-            for (int p = 0; p < 2; ++p)
-                for (int i = 0; i < kBlock; ++i)
-                    m.inputs[(size_t) p].buffer[(size_t) i] = input ? input (p, start + i) : 0.0f;
-
-            m.process (n);
-
-            for (size_t o = 0; o < outs.size(); ++o)
-                outs[o].insert (outs[o].end(), m.outputs[o].buffer.begin(), m.outputs[o].buffer.begin() + n);
-        }
-
-        return outs;
+        return makeModule<Pulsar> (key, rate, kBlock);
     }
 
     /** Number of ratchet onsets in [from, to). */
@@ -134,12 +66,7 @@ protected:
     {
         return (int) std::count_if (times.begin(), times.end(), [&] (int t) { return t >= from && t < to; });
     }
-
-    static TaviroProcessor* processor;
-    std::set<juce::String> touched;
 };
-
-TaviroProcessor* PulsarTest::processor = nullptr;
 } // namespace
 
 TEST_F (PulsarTest, PortsComeInPanelOrder)
@@ -184,7 +111,7 @@ TEST_F (PulsarTest, DividersFireOnEveryNthTickOfTheChosenSet)
         const auto clock = everyNth (200, 400, ticks);
         const auto y = render (*m, 200 + 400 * ticks, [&] (int p, int t) { return p == Pulsar::clkIn ? clock.at (t) : 0.0f; });
 
-        const auto tickTimes = onsets (y[Pulsar::tick]);
+        const auto tickTimes = risingEdges (y[Pulsar::tick]);
         ASSERT_EQ ((int) tickTimes.size(), ticks);
 
         for (auto [output, division] : { std::pair { Pulsar::divA, c.a }, std::pair { Pulsar::divB, c.b } })
@@ -193,7 +120,7 @@ TEST_F (PulsarTest, DividersFireOnEveryNthTickOfTheChosenSet)
             for (int k = division - 1; k < ticks; k += division)
                 expected.push_back (tickTimes[(size_t) k]);
 
-            EXPECT_EQ (onsets (y[(size_t) output]), expected) << "output " << output;
+            EXPECT_EQ (risingEdges (y[(size_t) output]), expected) << "output " << output;
         }
     }
 }
@@ -204,10 +131,10 @@ TEST_F (PulsarTest, DefaultDividersOnTheInternalClock)
     auto m = make ("penC");
     const auto y = render (*m, (int) (16.0 * kRate));   // 2 Hz: 31 or 32 ticks
 
-    const auto ticks = onsets (y[Pulsar::tick]);
+    const auto ticks = risingEdges (y[Pulsar::tick]);
     ASSERT_GE (ticks.size(), 31u);
-    const auto a = onsets (y[Pulsar::divA]);
-    const auto b = onsets (y[Pulsar::divB]);
+    const auto a = risingEdges (y[Pulsar::divA]);
+    const auto b = risingEdges (y[Pulsar::divB]);
     ASSERT_GE (a.size(), 6u);
     ASSERT_GE (b.size(), 10u);
     EXPECT_EQ (a[0], ticks[4]);
@@ -222,12 +149,12 @@ TEST_F (PulsarTest, LoweringADivisionMidCountFiresOnTheNextTick)
     auto m = make ("penD");
     auto clock = everyNth (100, 400, 10);
     auto y = render (*m, 4100, [&] (int p, int t) { return p == Pulsar::clkIn ? clock.at (t) : 0.0f; });
-    EXPECT_TRUE (onsets (y[Pulsar::divA]).empty());
+    EXPECT_TRUE (risingEdges (y[Pulsar::divA]).empty());
 
     set ("penD.divA", 0.7f);    // index 1: 2, already passed by the count of 10
     clock = everyNth (100, 400, 3);
     y = render (*m, 1300, [&] (int p, int t) { return p == Pulsar::clkIn ? clock.at (t) : 0.0f; });
-    EXPECT_EQ (onsets (y[Pulsar::divA]), (std::vector<int> { 100, 900 }));
+    EXPECT_EQ (risingEdges (y[Pulsar::divA]), (std::vector<int> { 100, 900 }));
 }
 
 TEST_F (PulsarTest, PulsesAreTenVoltsForFourMilliseconds)
@@ -262,8 +189,8 @@ TEST_F (PulsarTest, DensityGatesTheTockCopyOfTheClock)
         auto m = make ("penF");
         const auto y = render (*m, (int) (60.0 * kRate));   // 1800 ticks
 
-        const auto ticks = onsets (y[Pulsar::tick]);
-        const auto tocks = onsets (y[Pulsar::tock]);
+        const auto ticks = risingEdges (y[Pulsar::tick]);
+        const auto tocks = risingEdges (y[Pulsar::tock]);
         ASSERT_GE (ticks.size(), 1790u);
 
         if (density == 10.0f)
@@ -305,7 +232,7 @@ TEST_F (PulsarTest, InternalClockTicksAtTheRate)
         set ("penH.rate", rate);
         const auto period = kRate / raw ("penH.rate");
         auto m = make ("penH");
-        const auto ticks = onsets (render (*m, (int) (3.5 * period))[Pulsar::tick]);
+        const auto ticks = risingEdges (render (*m, (int) (3.5 * period))[Pulsar::tick]);
 
         ASSERT_EQ (ticks.size(), 3u);
         // The 32-bit phase rounds each step, which at 0.1 Hz shortens the period
@@ -342,7 +269,7 @@ TEST_F (PulsarTest, SwingLengthensAndShortensAlternateBeats)
         SCOPED_TRACE (swing);
         set ("penI.swing", swing);
         auto m = make ("penI");
-        const auto ticks = onsets (render (*m, (int) (6.5 * period))[Pulsar::tick]);
+        const auto ticks = risingEdges (render (*m, (int) (6.5 * period))[Pulsar::tick]);
         ASSERT_EQ (ticks.size(), 6u);
 
         const auto shortBeat = firstBeat (0.06 * swing) * period;
@@ -383,7 +310,7 @@ TEST_F (PulsarTest, RatchetCountsFollowTheRule)
         const auto bursts = (int) c.counts.size();
         const auto clock = everyNth (1000, 24000, bursts);
         const auto y = render (*m, 1000 + 24000 * bursts, [&] (int p, int t) { return p == Pulsar::clkIn ? clock.at (t) : 0.0f; });
-        const auto pulses = onsets (y[Pulsar::ratchet]);
+        const auto pulses = risingEdges (y[Pulsar::ratchet]);
 
         std::vector<int> counts;
         for (int k = 0; k < bursts; ++k)
@@ -399,7 +326,7 @@ TEST_F (PulsarTest, RatchetPulsesSplitTheClockPeriodEvenly)
     auto m = make ("penK");
     const auto clock = everyNth (1000, 24000, 9);
     const auto y = render (*m, 1000 + 24000 * 9, [&] (int p, int t) { return p == Pulsar::clkIn ? clock.at (t) : 0.0f; });
-    const auto pulses = onsets (y[Pulsar::ratchet]);
+    const auto pulses = risingEdges (y[Pulsar::ratchet]);
 
     // From the second burst on the measured period is the 24000-sample clock.
     for (int k = 1; k < 7; ++k)
@@ -423,7 +350,7 @@ TEST_F (PulsarTest, RatchetInputSetsTheSpacingAndFallsBackToTheClock)
     const auto clock = everyNth (15000, 30000, 12);       // a slower clock beside it
     const auto lastEdge = 170000;
     const auto y = render (*m, 360000, [&] (int p, int t) { return p == Pulsar::clkIn ? clock.at (t) : ratchetIn.at (t); });
-    const auto pulses = onsets (y[Pulsar::ratchet]);
+    const auto pulses = risingEdges (y[Pulsar::ratchet]);
 
     // Once two ratchet edges follow each other, the measured period is 500 ms
     // and every burst starts on a ratchet edge with pulses period / R apart;
@@ -493,8 +420,8 @@ TEST_F (PulsarTest, RandomRulesReplayTheGeneratorFromItsSeed)
             SCOPED_TRACE (pass);
             m->prepare (kRate, kBlock);
             const auto y = render (*m, 24000 * (ticks + 1), [&] (int p, int t) { return p == Pulsar::clkIn ? clock.at (t) : 0.0f; });
-            const auto pulses = onsets (y[Pulsar::ratchet]);
-            const auto tocks = onsets (y[Pulsar::tock]);
+            const auto pulses = risingEdges (y[Pulsar::ratchet]);
+            const auto tocks = risingEdges (y[Pulsar::tock]);
 
             std::vector<int> counts;
             std::vector<bool> tocked;
@@ -518,12 +445,12 @@ TEST_F (PulsarTest, DownReturnsInsideALoweredLimit)
     auto m = make ("penN");
     auto clock = everyNth (24000, 24000, 1);   // a full period first, so 8 pulses stay apart
     auto y = render (*m, 48000, [&] (int p, int t) { return p == Pulsar::clkIn ? clock.at (t) : 0.0f; });
-    EXPECT_EQ (onsets (y[Pulsar::ratchet]).size(), 8u);
+    EXPECT_EQ (risingEdges (y[Pulsar::ratchet]).size(), 8u);
 
     set ("penN.limit", 3.0f);
     clock = everyNth (1000, 24000, 3);
     y = render (*m, 1000 + 24000 * 3, [&] (int p, int t) { return p == Pulsar::clkIn ? clock.at (t) : 0.0f; });
-    const auto pulses = onsets (y[Pulsar::ratchet]);
+    const auto pulses = risingEdges (y[Pulsar::ratchet]);
     EXPECT_EQ ((std::vector<int> { countIn (pulses, 1000, 25000), countIn (pulses, 25000, 49000), countIn (pulses, 49000, 73000) }),
                (std::vector<int> { 3, 2, 1 }));
 }
@@ -547,18 +474,13 @@ TEST_F (PulsarTest, IndicatorsShowOutputsHighAtTheEndOfTheBlock)
 
 TEST_F (PulsarTest, StaysFiniteAndPulseShapedUnderExtremeInputsAndSettings)
 {
-    const juce::String ids[] = { ".rate", ".swing", ".run", ".divA", ".divB", ".rule", ".limit", ".density", ".set" };
+    const juce::StringArray ids { ".rate", ".swing", ".run", ".divA", ".divB", ".rule", ".limit", ".density", ".set" };
     juce::Random random (7);
     auto m = make ("penP");
 
     for (int setting = 0; setting < 4; ++setting)
     {
-        for (size_t k = 0; k < std::size (ids); ++k)
-        {
-            auto* p = processor->parameters.getParameter ("penP" + ids[k]);
-            p->setValueNotifyingHost (setting < 2 ? (float) setting : ((k + (size_t) setting) % 2 == 0 ? 0.0f : 1.0f));
-            touched.insert ("penP" + ids[k]);
-        }
+        setAlternatingEnds ("penP", ids, setting);
 
         for (int block = 0; block < 400; ++block)
         {
@@ -588,13 +510,13 @@ TEST_F (PulsarTest, StaysFiniteAndPulseShapedUnderExtremeInputsAndSettings)
 
     // Parameters stored outside their ranges (a damaged patch) are held in range.
     for (auto& id : ids)
-        processor->parameters.getRawParameterValue ("penP" + id)->store (std::numeric_limits<float>::quiet_NaN());
+        storeRaw ("penP" + id, std::numeric_limits<float>::quiet_NaN());
     m->process (kBlock);
     for (auto& id : ids)
-        processor->parameters.getRawParameterValue ("penP" + id)->store (1.0e9f);
+        storeRaw ("penP" + id, 1.0e9f);
     m->process (kBlock);
     for (auto& id : ids)
-        processor->parameters.getRawParameterValue ("penP" + id)->store (-1.0e9f);
+        storeRaw ("penP" + id, -1.0e9f);
     m->process (kBlock);
     for (const auto& out : m->outputs)
         for (auto v : out.buffer)

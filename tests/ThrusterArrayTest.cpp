@@ -1,6 +1,9 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/ThrusterArray.h"
 
+#include "SharedProcessorTest.h"
+#include "SignalMeasure.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,33 +73,9 @@ Landmarks landmarks (const std::vector<float>& out, int from = 0)
     return m;
 }
 
-class ThrusterArrayTest : public ::testing::Test
+class ThrusterArrayTest : public taviro::test::SharedProcessorTest
 {
 protected:
-    static void SetUpTestSuite() { processor = std::make_unique<TaviroProcessor>(); }
-    static void TearDownTestSuite() { processor.reset(); }
-
-    void TearDown() override
-    {
-        for (const auto& id : touched)
-        {
-            auto* p = processor->parameters.getParameter (id);
-            p->setValueNotifyingHost (p->getDefaultValue());
-        }
-    }
-
-    void set (const juce::String& id, float value)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        touched.addIfNotAlreadyThere (id);
-    }
-
-    /** The value a parameter actually holds after `set` (the knob range
-        rounds through its normalised position). */
-    float raw (const juce::String& id) const { return processor->parameters.getRawParameterValue (id)->load(); }
-
     void shape (const juce::String& key, int channel, float attack, float decay, int mode)
     {
         const auto stem = key + juce::String (channel + 1);
@@ -109,30 +88,11 @@ protected:
         trigger signal; the other trigger inputs read 0. */
     static std::vector<float> render (ThrusterArray& env, int channel, const std::vector<float>& trig, int block = kBlock)
     {
-        std::vector<float> out;
-        out.reserve (trig.size());
-
-        for (size_t start = 0; start < trig.size(); start += (size_t) block)
-        {
-            const auto n = (int) juce::jmin ((size_t) block, trig.size() - start);
-
-            for (auto& input : env.inputs)
-                std::fill (input.buffer.begin(), input.buffer.end(), 0.0f);
-
-            std::copy_n (trig.begin() + (long) start, n, env.inputs[(size_t) channel].buffer.begin());
-            env.process (n);
-            out.insert (out.end(), env.outputs[(size_t) channel].buffer.begin(),
-                        env.outputs[(size_t) channel].buffer.begin() + n);
-        }
-
-        return out;
+        std::vector<taviro::test::Signal> inputs (env.inputs.size());
+        inputs[(size_t) channel] = trig;
+        return taviro::test::render (env, inputs, (int) trig.size(), block)[(size_t) channel];
     }
-
-    static std::unique_ptr<TaviroProcessor> processor;
-    juce::StringArray touched;
 };
-
-std::unique_ptr<TaviroProcessor> ThrusterArrayTest::processor;
 } // namespace
 
 TEST_F (ThrusterArrayTest, PortsInStoredIndexOrder)
