@@ -1,7 +1,9 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/Bulkhead.h"
 
+#include "ModuleLayout.h"
 #include "SharedProcessorTest.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +12,14 @@
 
 using taviro::Bulkhead;
 using taviro::Port;
+using namespace taviro::test;
 
 namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 
-/** Input value for (input port, sample index since the start of the render). */
-using InputFn = std::function<float (int port, int t)>;
-using Outputs = std::array<std::vector<float>, 4>;
+using Outputs = std::vector<Signal>;
 
 /** Frequency from the upward crossings of `level`, interpolated between samples. */
 double crossingFrequency (const std::vector<float>& y, float level)
@@ -64,38 +65,7 @@ protected:
 
     static std::unique_ptr<Bulkhead> make (const juce::String& key, int blockSize = kBlock)
     {
-        auto module = std::make_unique<Bulkhead> (processor->parameters, key);
-        module->prepare (kRate, blockSize);
-        return module;
-    }
-
-    /** Renders `total` samples in blocks, appending every output to `into`. */
-    static void render (Bulkhead& m, int total, const InputFn& input, Outputs& into, int startTime = 0)
-    {
-        const auto blockSize = (int) m.outputs[0].buffer.size();
-
-        for (int done = 0; done < total;)
-        {
-            const auto n = juce::jmin (blockSize, total - done);
-
-            for (int port = 0; port < (int) m.inputs.size(); ++port)
-                for (int i = 0; i < n; ++i)
-                    m.inputs[(size_t) port].buffer[(size_t) i] = input ? input (port, startTime + done + i) : 0.0f;
-
-            m.process (n);
-
-            for (size_t o = 0; o < into.size(); ++o)
-                into[o].insert (into[o].end(), m.outputs[o].buffer.begin(), m.outputs[o].buffer.begin() + n);
-
-            done += n;
-        }
-    }
-
-    static Outputs render (Bulkhead& m, int total, const InputFn& input = {})
-    {
-        Outputs outs;
-        render (m, total, input, outs);
-        return outs;
+        return makeModule<Bulkhead> (key, kRate, blockSize);
     }
 
     static constexpr int in (int bay) { return 2 * (bay - 1); }
@@ -108,41 +78,22 @@ TEST_F (BulkheadTest, PortsInterleavePerBay)
     const auto m = make ("mmA");
     EXPECT_EQ (m->name, "mmA");
 
-    const std::pair<const char*, Port::Kind> ins[] = {
-        { "in1", Port::control }, { "mod1", Port::control }, { "in2", Port::control }, { "mod2", Port::control },
-        { "in3", Port::audio },   { "mod3", Port::control }, { "in4", Port::audio },   { "mod4", Port::control },
-    };
-    const std::pair<const char*, Port::Kind> outs[] = {
-        { "out1", Port::control }, { "out2", Port::control }, { "out3", Port::audio }, { "out4", Port::audio },
-    };
-
-    ASSERT_EQ (m->inputs.size(), std::size (ins));
-    ASSERT_EQ (m->outputs.size(), std::size (outs));
-
-    for (size_t i = 0; i < std::size (ins); ++i)
-    {
-        EXPECT_EQ (m->inputs[i].name, ins[i].first);
-        EXPECT_EQ (m->inputs[i].kind, ins[i].second) << ins[i].first;
-    }
-
-    for (size_t i = 0; i < std::size (outs); ++i)
-    {
-        EXPECT_EQ (m->outputs[i].name, outs[i].first);
-        EXPECT_EQ (m->outputs[i].kind, outs[i].second) << outs[i].first;
-    }
+    expectPorts (*m,
+                 {
+                     { "in1", Port::control }, { "mod1", Port::control }, { "in2", Port::control },
+                     { "mod2", Port::control }, { "in3", Port::audio }, { "mod3", Port::control },
+                     { "in4", Port::audio }, { "mod4", Port::control },
+                 },
+                 {
+                     { "out1", Port::control }, { "out2", Port::control }, { "out3", Port::audio },
+                     { "out4", Port::audio },
+                 });
 }
 
 TEST_F (BulkheadTest, PoolHoldsTwentyFourInstancesBeforeOut)
 {
-    const auto first = processor->indexForKey ("mmA");
-    ASSERT_GE (first, 0);
-
-    for (int i = 0; i < 24; ++i)
-    {
-        const auto key = "mm" + juce::String::charToString ((juce::juce_wchar) ('A' + i));
-        ASSERT_EQ (processor->indexForKey (key), first + i) << key;
-        EXPECT_NE (dynamic_cast<Bulkhead*> (processor->getGraph().getModule (first + i)), nullptr) << key;
-    }
+    int first = -1;
+    ASSERT_NO_FATAL_FAILURE (expectPoolRun<Bulkhead> (*processor, letteredKeys ("mm", 24), first));
 
     EXPECT_LT (processor->indexForKey ("souX"), first);
     EXPECT_GT (processor->indexForKey ("out"), first + 23);
@@ -417,7 +368,7 @@ TEST_F (BulkheadTest, IndicatorsShowTheBlockPeak)
 
 TEST_F (BulkheadTest, StaysFiniteUnderExtremes)
 {
-    const float extremes[] = { 1.0e6f, -1.0e6f, 0.0f, 2.6f, -3.0f, 1.0e-30f };
+    const std::vector<float> extremes { 1.0e6f, -1.0e6f, 0.0f, 2.6f, -3.0f, 1.0e-30f };
     const float knobEnds[] = { 0.0f, 10.0f };
 
     for (int type = 0; type <= Bulkhead::lfo; ++type)
@@ -432,12 +383,7 @@ TEST_F (BulkheadTest, StaysFiniteUnderExtremes)
                 for (int blockSize : { 1, 256 })
                 {
                     auto m = make ("mmJ", blockSize);
-                    const auto input = [&] (int port, int t)
-                    {
-                        return extremes[(size_t) ((t / (2 + port) + port) % (int) std::size (extremes))];
-                    };
-
-                    const auto outs = render (*m, 6000, input);
+                    const auto outs = render (*m, 6000, steppingThrough (extremes, 2));
 
                     for (size_t o = 0; o < outs.size(); ++o)
                         for (auto v : outs[o])

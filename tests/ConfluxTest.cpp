@@ -1,7 +1,9 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/Conflux.h"
 
+#include "ModuleLayout.h"
 #include "SharedProcessorTest.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 
 using taviro::Conflux;
 using taviro::Port;
+using namespace taviro::test;
 
 namespace
 {
@@ -17,9 +20,7 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 constexpr float kPi = 3.14159265358979f;
 
-/** Input value for (input port, sample index since the start of the render). */
-using InputFn = std::function<float (int port, int t)>;
-using Outputs = std::vector<std::vector<float>>;
+using Outputs = std::vector<Signal>;
 
 /** 1 kHz sine of amplitude 1: 48 samples a cycle, so 4800 samples hold whole cycles. */
 float sine (int t)
@@ -45,39 +46,7 @@ class ConfluxTest : public taviro::test::SharedProcessorTest
 protected:
     static std::unique_ptr<Conflux> make (const juce::String& key, int blockSize = kBlock)
     {
-        auto module = std::make_unique<Conflux> (processor->parameters, key);
-        module->prepare (kRate, blockSize);
-        return module;
-    }
-
-    /** Renders `total` samples in blocks, appending every output to `into`. */
-    static void render (Conflux& m, int total, const InputFn& input, Outputs& into, int startTime = 0)
-    {
-        const auto blockSize = (int) m.outputs[0].buffer.size();
-        into.resize (m.outputs.size());
-
-        for (int done = 0; done < total;)
-        {
-            const auto n = juce::jmin (blockSize, total - done);
-
-            for (int port = 0; port < (int) m.inputs.size(); ++port)
-                for (int i = 0; i < n; ++i)
-                    m.inputs[(size_t) port].buffer[(size_t) i] = input ? input (port, startTime + done + i) : 0.0f;
-
-            m.process (n);
-
-            for (size_t o = 0; o < into.size(); ++o)
-                into[o].insert (into[o].end(), m.outputs[o].buffer.begin(), m.outputs[o].buffer.begin() + n);
-
-            done += n;
-        }
-    }
-
-    static Outputs render (Conflux& m, int total, const InputFn& input = {})
-    {
-        Outputs outs;
-        render (m, total, input, outs);
-        return outs;
+        return makeModule<Conflux> (key, kRate, blockSize);
     }
 
     /** Left and right gains of a 1 kHz sine fed into channel j (1 … 6) alone. */
@@ -101,39 +70,19 @@ TEST_F (ConfluxTest, PortsInOrder)
     const auto m = make ("mixA");
     EXPECT_EQ (m->name, "mixA");
 
-    const std::pair<const char*, Port::Kind> ins[] = {
-        { "in1", Port::audio }, { "in2", Port::audio }, { "in3", Port::audio },     { "in4", Port::audio },
-        { "in5", Port::audio }, { "in6", Port::audio }, { "panCv1", Port::control }, { "panCv2", Port::control },
-    };
-    const std::pair<const char*, Port::Kind> outs[] = { { "outL", Port::audio }, { "outR", Port::audio }, { "env", Port::control } };
-
-    ASSERT_EQ (m->inputs.size(), std::size (ins));
-    ASSERT_EQ (m->outputs.size(), std::size (outs));
-
-    for (size_t i = 0; i < std::size (ins); ++i)
-    {
-        EXPECT_EQ (m->inputs[i].name, ins[i].first);
-        EXPECT_EQ (m->inputs[i].kind, ins[i].second) << ins[i].first;
-    }
-
-    for (size_t i = 0; i < std::size (outs); ++i)
-    {
-        EXPECT_EQ (m->outputs[i].name, outs[i].first);
-        EXPECT_EQ (m->outputs[i].kind, outs[i].second) << outs[i].first;
-    }
+    expectPorts (*m,
+                 {
+                     { "in1", Port::audio }, { "in2", Port::audio }, { "in3", Port::audio }, { "in4", Port::audio },
+                     { "in5", Port::audio }, { "in6", Port::audio }, { "panCv1", Port::control },
+                     { "panCv2", Port::control },
+                 },
+                 { { "outL", Port::audio }, { "outR", Port::audio }, { "env", Port::control } });
 }
 
 TEST_F (ConfluxTest, PoolHoldsTwentyFourMixersBeforeTheRouters)
 {
-    const auto first = processor->indexForKey ("mixA");
-    ASSERT_GE (first, 0);
-
-    for (int i = 0; i < 24; ++i)
-    {
-        const auto key = "mix" + juce::String::charToString ((juce::juce_wchar) ('A' + i));
-        ASSERT_EQ (processor->indexForKey (key), first + i) << key;
-        EXPECT_NE (dynamic_cast<Conflux*> (processor->getGraph().getModule (first + i)), nullptr) << key;
-    }
+    int first = -1;
+    ASSERT_NO_FATAL_FAILURE (expectPoolRun<Conflux> (*processor, letteredKeys ("mix", 24), first));
 
     EXPECT_LT (processor->indexForKey ("souX"), first);
     EXPECT_LT (first + 23, processor->indexForKey ("rtrA"));
@@ -386,7 +335,7 @@ TEST_F (ConfluxTest, PrepareRestartsTheEnvelope)
 
 TEST_F (ConfluxTest, StaysFiniteUnderExtremes)
 {
-    const float extremes[] = { 1.0e6f, -1.0e6f, 0.0f, 5.0f, -3.0f, 1.0e-30f, -1.0e-38f };
+    const std::vector<float> extremes { 1.0e6f, -1.0e6f, 0.0f, 5.0f, -3.0f, 1.0e-30f, -1.0e-38f };
 
     // Every combination of levels, pans, preamp and master at their range ends.
     for (int corner = 0; corner < 16; ++corner)
@@ -402,9 +351,7 @@ TEST_F (ConfluxTest, StaysFiniteUnderExtremes)
         for (int blockSize : { 1, 256 })
         {
             auto m = make ("mixN", blockSize);
-            const auto outs = render (*m, 4000, [&] (int port, int t) {
-                return extremes[(size_t) ((t / (3 + port) + port) % (int) std::size (extremes))];
-            });
+            const auto outs = render (*m, 4000, steppingThrough (extremes, 3));
 
             for (size_t o = 0; o < outs.size(); ++o)
                 for (auto v : outs[o])

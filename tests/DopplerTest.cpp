@@ -1,7 +1,9 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/Doppler.h"
 
+#include "ModuleLayout.h"
 #include "SharedProcessorTest.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +16,14 @@
 
 using taviro::Doppler;
 using taviro::Port;
+using namespace taviro::test;
 
 namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 
-/** Input value for (input port, sample index since the start of the render). */
-using InputFn = std::function<float (int port, long t)>;
-
-using Outputs = std::array<std::vector<float>, 3>;
+using Outputs = std::vector<Signal>;
 
 InputFn sineIn (double hz, double amplitude = 5.0, float cv = 0.0f)
 {
@@ -77,34 +77,9 @@ class DopplerTest : public taviro::test::SharedProcessorTest
 protected:
     static std::unique_ptr<Doppler> make (const juce::String& key, int blockSize = kBlock)
     {
-        auto module = std::make_unique<Doppler> (processor->parameters, key);
-        module->prepare (kRate, blockSize);
-        return module;
+        return makeModule<Doppler> (key, kRate, blockSize);
     }
 
-    static Outputs render (Doppler& m, long total, const InputFn& input)
-    {
-        Outputs outs;
-        const auto blockSize = (long) m.outputs[0].buffer.size();
-
-        for (long done = 0; done < total;)
-        {
-            const auto n = (int) std::min (blockSize, total - done);
-
-            for (int port = 0; port < (int) m.inputs.size(); ++port)
-                for (int i = 0; i < n; ++i)
-                    m.inputs[(size_t) port].buffer[(size_t) i] = input (port, done + i);
-
-            m.process (n);
-
-            for (size_t o = 0; o < outs.size(); ++o)
-                outs[o].insert (outs[o].end(), m.outputs[o].buffer.begin(), m.outputs[o].buffer.begin() + n);
-
-            done += n;
-        }
-
-        return outs;
-    }
 };
 } // namespace
 
@@ -113,47 +88,21 @@ TEST_F (DopplerTest, PortsInPanelOrder)
     const auto m = make ("shfA");
     EXPECT_EQ (m->name, "shfA");
 
-    const std::pair<const char*, Port::Kind> ins[] = { { "in", Port::audio }, { "cv", Port::control } };
-    const std::pair<const char*, Port::Kind> outs[] = { { "up", Port::audio }, { "down", Port::audio }, { "ring", Port::audio } };
-
-    ASSERT_EQ (m->inputs.size(), std::size (ins));
-    ASSERT_EQ (m->outputs.size(), std::size (outs));
-
-    for (size_t i = 0; i < std::size (ins); ++i)
-    {
-        EXPECT_EQ (m->inputs[i].name, ins[i].first);
-        EXPECT_EQ (m->inputs[i].kind, ins[i].second) << ins[i].first;
-    }
-
-    for (size_t i = 0; i < std::size (outs); ++i)
-    {
-        EXPECT_EQ (m->outputs[i].name, outs[i].first);
-        EXPECT_EQ (m->outputs[i].kind, outs[i].second) << outs[i].first;
-    }
+    expectPorts (*m,
+                 { { "in", Port::audio }, { "cv", Port::control } },
+                 { { "up", Port::audio }, { "down", Port::audio }, { "ring", Port::audio } });
 }
 
 TEST_F (DopplerTest, PoolHoldsTwentyFourInstancesBetweenThePhaseOscillatorsAndTheFilters)
 {
-    const auto first = processor->indexForKey ("shfA");
-    ASSERT_GE (first, 0);
-
-    for (int i = 0; i < 24; ++i)
-    {
-        const auto key = "shf" + juce::String::charToString ((juce::juce_wchar) ('A' + i));
-        const auto index = processor->indexForKey (key);
-        ASSERT_EQ (index, first + i) << key;
-        EXPECT_NE (dynamic_cast<Doppler*> (processor->getGraph().getModule (index)), nullptr) << key;
-    }
+    int first = -1;
+    ASSERT_NO_FATAL_FAILURE (expectPoolRun<Doppler> (*processor, letteredKeys ("shf", 24), first));
 
     EXPECT_EQ (processor->indexForKey ("shfY"), -1);
 
-    for (auto key : { "souX", "rtrL", "loopL", "twsX" })
-        if (const auto index = processor->indexForKey (key); index >= 0)
-            EXPECT_LT (index, first) << key;
+    expectPooledBefore (*processor, { "souX", "rtrL", "loopL", "twsX" }, first);
 
-    for (auto key : { "fltA", "penA", "mmA", "prgA", "rotA", "spcA", "out" })
-        if (const auto index = processor->indexForKey (key); index >= 0)
-            EXPECT_GT (index, first + 23) << key;
+    expectPooledAfter (*processor, { "fltA", "penA", "mmA", "prgA", "rotA", "spcA", "out" }, first + 23);
 }
 
 // With the allpass pair as built (the I chain on the previous input), the
@@ -352,11 +301,7 @@ TEST_F (DopplerTest, ExtremeInputsAndSettingsStayFinite)
     for (const auto end : { 0.0f, 1.0f })
     {
         for (auto* suffix : { ".shift", ".mix" })
-        {
-            auto* p = processor->parameters.getParameter (juce::String ("shfL") + suffix);
-            p->setValueNotifyingHost (end);
-            touched.push_back (p->getParameterID());
-        }
+            setNormalised (juce::String ("shfL") + suffix, end);
 
         auto m = make ("shfL");
 

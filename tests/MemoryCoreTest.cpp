@@ -1,7 +1,9 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/MemoryCore.h"
 
+#include "ModuleLayout.h"
 #include "SharedProcessorTest.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +15,18 @@
 
 using taviro::MemoryCore;
 using taviro::Port;
+using taviro::test::expectPooledAfter;
+using taviro::test::expectPooledBefore;
+using taviro::test::expectPoolRun;
+using taviro::test::expectPorts;
+using taviro::test::InputFn;
+using taviro::test::letteredKeys;
 
 namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 constexpr int kPulse = 240;   // 5 ms at 48 kHz
-
-/** Input value for (input port, sample index since the start of the render). */
-using InputFn = std::function<float (int port, long t)>;
 
 struct Outputs
 {
@@ -81,31 +86,16 @@ class MemoryCoreTest : public taviro::test::SharedProcessorTest
 protected:
     static std::unique_ptr<MemoryCore> make (const juce::String& key, int blockSize = kBlock)
     {
-        auto module = std::make_unique<MemoryCore> (processor->parameters, key);
-        module->prepare (kRate, blockSize);
-        return module;
+        return makeModule<MemoryCore> (key, kRate, blockSize);
     }
 
     /** Renders `total` samples in blocks from time `start`, appending the outputs. */
     static void render (MemoryCore& m, long total, const InputFn& input, Outputs& into, long start = 0)
     {
-        const auto blockSize = (long) m.outputs[0].buffer.size();
-
-        for (long done = 0; done < total;)
-        {
-            const auto n = (int) std::min (blockSize, total - done);
-
-            for (int port = 0; port < (int) m.inputs.size(); ++port)
-                for (int i = 0; i < n; ++i)
-                    m.inputs[(size_t) port].buffer[(size_t) i] = input ? input (port, start + done + i) : 0.0f;
-
-            m.process (n);
-
-            into.pitch.insert (into.pitch.end(), m.outputs[0].buffer.begin(), m.outputs[0].buffer.begin() + n);
-            into.gate.insert (into.gate.end(), m.outputs[1].buffer.begin(), m.outputs[1].buffer.begin() + n);
-            into.bar.insert (into.bar.end(), m.outputs[2].buffer.begin(), m.outputs[2].buffer.begin() + n);
-            done += n;
-        }
+        const auto outs = taviro::test::render (m, total, input, start);
+        into.pitch.insert (into.pitch.end(), outs[0].begin(), outs[0].end());
+        into.gate.insert (into.gate.end(), outs[1].begin(), outs[1].end());
+        into.bar.insert (into.bar.end(), outs[2].begin(), outs[2].end());
     }
 
     static Outputs render (MemoryCore& m, long total, const InputFn& input = {}, long start = 0)
@@ -122,52 +112,22 @@ TEST_F (MemoryCoreTest, PortsInPanelOrder)
     const auto m = make ("loopA");
     EXPECT_EQ (m->name, "loopA");
 
-    const std::pair<const char*, Port::Kind> ins[] = {
-        { "pitchIn", Port::control }, { "gateIn", Port::pulse }, { "clkIn", Port::pulse },
-    };
-    const std::pair<const char*, Port::Kind> outs[] = {
-        { "pitch", Port::control }, { "gate", Port::pulse }, { "bar", Port::pulse },
-    };
-
-    ASSERT_EQ (m->inputs.size(), std::size (ins));
-    ASSERT_EQ (m->outputs.size(), std::size (outs));
-
-    for (size_t i = 0; i < std::size (ins); ++i)
-    {
-        EXPECT_EQ (m->inputs[i].name, ins[i].first);
-        EXPECT_EQ (m->inputs[i].kind, ins[i].second) << ins[i].first;
-    }
-
-    for (size_t i = 0; i < std::size (outs); ++i)
-    {
-        EXPECT_EQ (m->outputs[i].name, outs[i].first);
-        EXPECT_EQ (m->outputs[i].kind, outs[i].second) << outs[i].first;
-    }
+    expectPorts (*m,
+                 { { "pitchIn", Port::control }, { "gateIn", Port::pulse }, { "clkIn", Port::pulse } },
+                 { { "pitch", Port::control }, { "gate", Port::pulse }, { "bar", Port::pulse } });
 }
 
 TEST_F (MemoryCoreTest, PoolHoldsTwelveInstancesBetweenTheRoutersAndThePhaseOscillators)
 {
-    const auto first = processor->indexForKey ("loopA");
-    ASSERT_GE (first, 0);
-
-    for (int i = 0; i < 12; ++i)
-    {
-        const auto key = "loop" + juce::String::charToString ((juce::juce_wchar) ('A' + i));
-        const auto index = processor->indexForKey (key);
-        ASSERT_EQ (index, first + i) << key;
-        EXPECT_NE (dynamic_cast<MemoryCore*> (processor->getGraph().getModule (index)), nullptr) << key;
-    }
+    int first = -1;
+    ASSERT_NO_FATAL_FAILURE (expectPoolRun<MemoryCore> (*processor, letteredKeys ("loop", 12), first));
 
     EXPECT_EQ (processor->indexForKey ("loopM"), -1);
 
     // Families that come before the loop recorders, and after them.
-    for (auto key : { "souX", "seq12", "kbd12", "mixX", "rtrL" })
-        if (const auto index = processor->indexForKey (key); index >= 0)
-            EXPECT_LT (index, first) << key;
+    expectPooledBefore (*processor, { "souX", "seq12", "kbd12", "mixX", "rtrL" }, first);
 
-    for (auto key : { "twsA", "shfA", "fltA", "penA", "mmA", "prgA", "rotA", "spcA", "out" })
-        if (const auto index = processor->indexForKey (key); index >= 0)
-            EXPECT_GT (index, first + 11) << key;
+    expectPooledAfter (*processor, { "twsA", "shfA", "fltA", "penA", "mmA", "prgA", "rotA", "spcA", "out" }, first + 11);
 }
 
 TEST_F (MemoryCoreTest, LoopLengthFollowsTempoLengthAndHostTempo)
@@ -779,7 +739,7 @@ TEST_F (MemoryCoreTest, IndexedPlaybackMatchesAnEventByEventScan)
         actual.gate.insert (actual.gate.end(), m->outputs[1].buffer.begin(), m->outputs[1].buffer.end());
         actual.bar.insert (actual.bar.end(), m->outputs[2].buffer.begin(), m->outputs[2].buffer.end());
 
-        const auto param = [&] (const char* suffix) { return processor->parameters.getRawParameterValue (juce::String ("loopC") + suffix)->load(); };
+        const auto param = [&] (const char* suffix) { return raw (juce::String ("loopC") + suffix); };
         static constexpr int grids[] = { 0, 9600, 4800, 2400, 1200 };
         model.run (loopLength, grids[(int) param (".quant")], param (".rec") > 0.5f, param (".play") > 0.5f,
                    param (".overdub") > 0.5f, pitchIn.data(), gateIn.data(), clkIn.data(), kBlock, expected);
@@ -892,11 +852,8 @@ TEST_F (MemoryCoreTest, ExtremeInputsAndSettingsStayFinite)
     for (const auto end : { 0.0f, 1.0f })
     {
         for (auto* suffix : suffixes)
-            if (auto* p = processor->parameters.getParameter (juce::String ("loopF") + suffix))
-            {
-                p->setValueNotifyingHost (end);
-                touched.push_back (p->getParameterID());
-            }
+            if (processor->parameters.getParameter (juce::String ("loopF") + suffix) != nullptr)
+                setNormalised (juce::String ("loopF") + suffix, end);
 
         for (const auto hostTempo : { 0.0, 1.0e9, -1.0e9, std::nan ("") })
         {

@@ -1,7 +1,10 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/UncertaintyDrive.h"
 
+#include "ModuleLayout.h"
+#include "ReferenceGenerator.h"
 #include "SharedProcessorTest.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -12,30 +15,19 @@
 
 using taviro::Port;
 using taviro::UncertaintyDrive;
+using namespace taviro::test;
 
 namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 
-using Outputs = std::array<std::vector<float>, 8>;
+using Outputs = std::vector<Signal>;
 
-/** Input value for (input port, sample index since the start of the render). */
-using InputFn = std::function<float (int port, int t)>;
-
-/** The generator the module is built on, kept separate here so the tests can
-    predict which number each draw yields. */
-struct ReferenceGenerator
+/** The generator the module draws from, started from its seed. */
+struct ReferenceGenerator : XorShiftStar
 {
-    std::uint64_t x = 0x9E3779B97F4A7C15ull;
-
-    float next()
-    {
-        x ^= x >> 12;
-        x ^= x << 25;
-        x ^= x >> 27;
-        return (float) ((double) ((x * 0x2545F4914F6CDD1Dull) >> 40) / 16777216.0);
-    }
+    ReferenceGenerator() : XorShiftStar { 0x9E3779B97F4A7C15ull } {}
 };
 
 /** Power spectrum averaged over Hann-windowed, half-overlapping segments. */
@@ -125,38 +117,7 @@ class UncertaintyDriveTest : public taviro::test::SharedProcessorTest
 protected:
     static std::unique_ptr<UncertaintyDrive> make (const juce::String& key, int blockSize = kBlock)
     {
-        auto module = std::make_unique<UncertaintyDrive> (processor->parameters, key);
-        module->prepare (kRate, blockSize);
-        return module;
-    }
-
-    /** Renders `total` samples in blocks, appending every output to `into`. */
-    static void render (UncertaintyDrive& m, int total, const InputFn& input, Outputs& into, int startTime = 0)
-    {
-        const auto blockSize = (int) m.outputs[0].buffer.size();
-
-        for (int done = 0; done < total;)
-        {
-            const auto n = juce::jmin (blockSize, total - done);
-
-            for (int port = 0; port < (int) m.inputs.size(); ++port)
-                for (int i = 0; i < n; ++i)
-                    m.inputs[(size_t) port].buffer[(size_t) i] = input ? input (port, startTime + done + i) : 0.0f;
-
-            m.process (n);
-
-            for (size_t o = 0; o < into.size(); ++o)
-                into[o].insert (into[o].end(), m.outputs[o].buffer.begin(), m.outputs[o].buffer.begin() + n);
-
-            done += n;
-        }
-    }
-
-    static Outputs render (UncertaintyDrive& m, int total, const InputFn& input = {})
-    {
-        Outputs outs;
-        render (m, total, input, outs);
-        return outs;
+        return makeModule<UncertaintyDrive> (key, kRate, blockSize);
     }
 
     /** A pulse train on one input: high for `width` samples every `period`. */
@@ -172,51 +133,27 @@ TEST_F (UncertaintyDriveTest, PortsInPanelOrder)
     const auto m = make ("souA");
     EXPECT_EQ (m->name, "souA");
 
-    const std::pair<const char*, Port::Kind> ins[] = {
-        { "rateCv1", Port::control }, { "rateCv2", Port::control }, { "qrvPulse", Port::pulse },
-        { "srvPulse1", Port::pulse }, { "srvPulse2", Port::pulse },
-    };
-    const std::pair<const char*, Port::Kind> outs[] = {
-        { "white", Port::audio }, { "pink", Port::audio }, { "red", Port::audio },
-        { "fluct1", Port::control }, { "fluct2", Port::control }, { "qrv", Port::control },
-        { "srv1", Port::control }, { "srv2", Port::control },
-    };
-
-    ASSERT_EQ (m->inputs.size(), std::size (ins));
-    ASSERT_EQ (m->outputs.size(), std::size (outs));
-
-    for (size_t i = 0; i < std::size (ins); ++i)
-    {
-        EXPECT_EQ (m->inputs[i].name, ins[i].first);
-        EXPECT_EQ (m->inputs[i].kind, ins[i].second) << ins[i].first;
-    }
-
-    for (size_t i = 0; i < std::size (outs); ++i)
-    {
-        EXPECT_EQ (m->outputs[i].name, outs[i].first);
-        EXPECT_EQ (m->outputs[i].kind, outs[i].second) << outs[i].first;
-    }
+    expectPorts (*m,
+                 {
+                     { "rateCv1", Port::control }, { "rateCv2", Port::control }, { "qrvPulse", Port::pulse },
+                     { "srvPulse1", Port::pulse }, { "srvPulse2", Port::pulse },
+                 },
+                 {
+                     { "white", Port::audio }, { "pink", Port::audio }, { "red", Port::audio },
+                     { "fluct1", Port::control }, { "fluct2", Port::control }, { "qrv", Port::control },
+                     { "srv1", Port::control }, { "srv2", Port::control },
+                 });
 }
 
 TEST_F (UncertaintyDriveTest, PoolHoldsTwentyFourInstancesAfterTheReverbs)
 {
-    const auto first = processor->indexForKey ("souA");
-    ASSERT_GE (first, 0);
-
-    for (int i = 0; i < 24; ++i)
-    {
-        const auto key = "sou" + juce::String::charToString ((juce::juce_wchar) ('A' + i));
-        const auto index = processor->indexForKey (key);
-        ASSERT_EQ (index, first + i) << key;
-        EXPECT_NE (dynamic_cast<UncertaintyDrive*> (processor->getGraph().getModule (index)), nullptr) << key;
-    }
+    int first = -1;
+    ASSERT_NO_FATAL_FAILURE (expectPoolRun<UncertaintyDrive> (*processor, letteredKeys ("sou", 24), first));
 
     EXPECT_EQ (processor->indexForKey ("souY"), -1);
 
-    if (const auto rev = processor->indexForKey ("revX"); rev >= 0)
-        EXPECT_LT (rev, first);
-    if (const auto seq = processor->indexForKey ("seq"); seq >= 0)
-        EXPECT_GT (seq, first + 23);
+    expectPooledBefore (*processor, { "revX" }, first);
+    expectPooledAfter (*processor, { "seq" }, first + 23);
 }
 
 TEST_F (UncertaintyDriveTest, WhiteNoiseReplaysTheSeededGeneratorAfterEveryPrepare)
@@ -611,7 +548,7 @@ TEST_F (UncertaintyDriveTest, StaysFiniteAndInRangeUnderExtremes)
         { 0.05f, 25.0f, 1.0f, 10.0f },
         { 25.0f, 0.05f, 6.0f, 0.0f },
     };
-    const float extremes[] = { 1.0e6f, -1.0e6f, 0.0f, 2.5f, 1.0e-30f };
+    const std::vector<float> extremes { 1.0e6f, -1.0e6f, 0.0f, 2.5f, 1.0e-30f };
 
     for (const auto& s : settings)
     {
@@ -623,13 +560,8 @@ TEST_F (UncertaintyDriveTest, StaysFiniteAndInRangeUnderExtremes)
         for (int blockSize : { 1, 17, 256 })
         {
             auto m = make (key, blockSize);
-            const auto input = [&] (int port, int t)
-            {
-                // Big steps every few samples, different per port.
-                return extremes[(size_t) ((t / (3 + port) + port) % (int) std::size (extremes))];
-            };
-
-            const auto outs = render (*m, 20000, input);
+            // Big steps every few samples, different per port.
+            const auto outs = render (*m, 20000, steppingThrough (extremes, 3));
 
             for (size_t o = 0; o < outs.size(); ++o)
             {

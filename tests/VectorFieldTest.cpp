@@ -1,7 +1,9 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/VectorField.h"
 
+#include "ModuleLayout.h"
 #include "SharedProcessorTest.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +12,14 @@
 
 using taviro::Port;
 using taviro::VectorField;
+using namespace taviro::test;
 
 namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 
-/** Input value for (input port, sample index since the start of the render). */
-using InputFn = std::function<float (int port, int t)>;
-using Outputs = std::vector<std::vector<float>>;
+using Outputs = std::vector<Signal>;
 
 constexpr int in (int channel) { return VectorField::in1 + channel - 1; }
 constexpr int xcv (int channel) { return VectorField::xcv1 + channel - 1; }
@@ -56,39 +57,7 @@ protected:
 
     static std::unique_ptr<VectorField> make (const juce::String& key, int blockSize = kBlock)
     {
-        auto module = std::make_unique<VectorField> (processor->parameters, key);
-        module->prepare (kRate, blockSize);
-        return module;
-    }
-
-    /** Renders `total` samples in blocks, appending every output to `into`. */
-    static void render (VectorField& m, int total, const InputFn& input, Outputs& into, int startTime = 0)
-    {
-        const auto blockSize = (int) m.outputs[0].buffer.size();
-        into.resize (m.outputs.size());
-
-        for (int done = 0; done < total;)
-        {
-            const auto n = juce::jmin (blockSize, total - done);
-
-            for (int port = 0; port < (int) m.inputs.size(); ++port)
-                for (int i = 0; i < n; ++i)
-                    m.inputs[(size_t) port].buffer[(size_t) i] = input ? input (port, startTime + done + i) : 0.0f;
-
-            m.process (n);
-
-            for (size_t o = 0; o < into.size(); ++o)
-                into[o].insert (into[o].end(), m.outputs[o].buffer.begin(), m.outputs[o].buffer.begin() + n);
-
-            done += n;
-        }
-    }
-
-    static Outputs render (VectorField& m, int total, const InputFn& input = {})
-    {
-        Outputs outs;
-        render (m, total, input, outs);
-        return outs;
+        return makeModule<VectorField> (key, kRate, blockSize);
     }
 
     /** Gains of channel j's four speakers, read as output / input with 1 V
@@ -139,15 +108,8 @@ TEST_F (VectorFieldTest, PortsInOrder)
 
 TEST_F (VectorFieldTest, PoolHoldsTwelveRoutersAfterTheMixers)
 {
-    const auto first = processor->indexForKey ("rtrA");
-    ASSERT_GE (first, 0);
-
-    for (int i = 0; i < 12; ++i)
-    {
-        const auto key = "rtr" + juce::String::charToString ((juce::juce_wchar) ('A' + i));
-        ASSERT_EQ (processor->indexForKey (key), first + i) << key;
-        EXPECT_NE (dynamic_cast<VectorField*> (processor->getGraph().getModule (first + i)), nullptr) << key;
-    }
+    int first = -1;
+    ASSERT_NO_FATAL_FAILURE (expectPoolRun<VectorField> (*processor, letteredKeys ("rtr", 12), first));
 
     EXPECT_EQ (processor->indexForKey ("rtrM"), -1);
     EXPECT_EQ (processor->indexForKey ("mixX") + 1, first);
@@ -308,7 +270,7 @@ TEST_F (VectorFieldTest, OrbitKeepsItsPaceAtSlowRates)
         {
             setChannel ("rtrF", 1, ".rate", c.rate);
             setChannel ("rtrF", 1, ".dir", reverse ? 1.0f : 0.0f);
-            const auto rate = (double) processor->parameters.getRawParameterValue ("rtrF1.rate")->load();
+            const auto rate = (double) raw ("rtrF1.rate");
             const auto samples = (int) (kRate * c.seconds);
             const auto turned = 2.0 * M_PI * rate * samples / kRate * (reverse ? -1.0 : 1.0);
 
@@ -405,7 +367,7 @@ TEST_F (VectorFieldTest, PrepareRestartsTheOrbits)
 
 TEST_F (VectorFieldTest, StaysFiniteUnderExtremes)
 {
-    const float extremes[] = { 1.0e6f, -1.0e6f, 0.0f, 5.0f, -3.0f, 1.0e-30f, -1.0e-38f };
+    const std::vector<float> extremes { 1.0e6f, -1.0e6f, 0.0f, 5.0f, -3.0f, 1.0e-30f, -1.0e-38f };
 
     // Every combination of level, angle, radius, rate and direction at their range ends.
     for (int corner = 0; corner < 32; ++corner)
@@ -422,9 +384,7 @@ TEST_F (VectorFieldTest, StaysFiniteUnderExtremes)
         for (int blockSize : { 1, 256 })
         {
             auto m = make ("rtrJ", blockSize);
-            const auto outs = render (*m, 4000, [&] (int port, int t) {
-                return extremes[(size_t) ((t / (3 + port) + port) % (int) std::size (extremes))];
-            });
+            const auto outs = render (*m, 4000, steppingThrough (extremes, 3));
 
             for (size_t o = 0; o < outs.size(); ++o)
                 for (auto v : outs[o])
