@@ -1,6 +1,7 @@
 #include "engine/TaviroProcessor.h"
 #include "modules/FlightComputer.h"
 
+#include "ModuleLayout.h"
 #include "SharedProcessorTest.h"
 #include "SignalMeasure.h"
 
@@ -13,6 +14,7 @@
 #include <set>
 
 using taviro::FlightComputer;
+using taviro::test::expectPorts;
 
 namespace
 {
@@ -91,12 +93,7 @@ protected:
 TEST_F (FlightComputerTest, PortsAndNames)
 {
     auto m = make ("prgA");
-    ASSERT_EQ (m->inputs.size(), 1u);
-    ASSERT_EQ (m->outputs.size(), 1u);
-    EXPECT_EQ (m->inputs[0].name, "advIn");
-    EXPECT_EQ (m->outputs[0].name, "chg");
-    EXPECT_EQ (m->inputs[0].kind, taviro::Port::pulse);
-    EXPECT_EQ (m->outputs[0].kind, taviro::Port::pulse);
+    expectPorts (*m, { { "advIn", taviro::Port::pulse } }, { { "chg", taviro::Port::pulse } });
     EXPECT_EQ (m->name, "prgA");
     EXPECT_FLOAT_EQ (m->getMorphSeconds(), raw ("prgA.morph"));
 }

@@ -8,12 +8,7 @@
 using namespace taviro;
 using namespace taviro::test;
 
-namespace
-{
-class FlightPathTest : public taviro::test::SequencerTestBase
-{
-};
-} // namespace
+using FlightPathTest = SequencerTestBase;
 
 TEST_F (FlightPathTest, PortsInPanelOrder)
 {

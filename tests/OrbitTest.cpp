@@ -8,27 +8,14 @@
 using namespace taviro;
 using namespace taviro::test;
 
-namespace
-{
-class OrbitTest : public taviro::test::SequencerTestBase
-{
-};
-} // namespace
+using OrbitTest = SequencerTestBase;
 
 TEST_F (OrbitTest, PortsInPanelOrder)
 {
     Orbit m (processor->parameters, "rotB");
     EXPECT_EQ (m.name, "rotB");
 
-    ASSERT_EQ (m.inputs.size(), 1u);
-    EXPECT_EQ (m.inputs[0].name, "clk");
-    EXPECT_EQ (m.inputs[0].kind, Port::pulse);
-
-    ASSERT_EQ (m.outputs.size(), 2u);
-    EXPECT_EQ (m.outputs[0].name, "cv");
-    EXPECT_EQ (m.outputs[0].kind, Port::control);
-    EXPECT_EQ (m.outputs[1].name, "pulse");
-    EXPECT_EQ (m.outputs[1].kind, Port::pulse);
+    expectPorts (m, { { "clk", Port::pulse } }, { { "cv", Port::control }, { "pulse", Port::pulse } });
 }
 
 TEST_F (OrbitTest, PoolHoldsTwelveLetteredInstances)

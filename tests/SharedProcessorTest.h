@@ -115,4 +115,20 @@ private:
     }
 };
 
+/** A SharedProcessorTest on one instance of module type M: `set` takes a
+    parameter suffix of the instance, and `make` builds the instance,
+    prepared, with the parameters as they are now. */
+template <typename M>
+class InstanceTest : public SharedProcessorTest
+{
+protected:
+    explicit InstanceTest (const char* instanceKey) : key (instanceKey) {}
+
+    float set (const char* suffix, float value) { return SharedProcessorTest::set (key + suffix, value); }
+
+    std::unique_ptr<M> make (double rate = 48000.0, int block = 256) { return makeModule<M> (key, rate, block); }
+
+    const juce::String key;
+};
+
 } // namespace taviro::test

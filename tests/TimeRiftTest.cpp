@@ -19,16 +19,10 @@ constexpr int kBlock = 256;
 enum In { inA, inB, tcvA, tcvB };
 enum Out { outA, outB };
 
-class TimeRiftTest : public SharedProcessorTest
+class TimeRiftTest : public InstanceTest<TimeRift>
 {
 protected:
-    float set (const char* suffix, float value) { return SharedProcessorTest::set (key + suffix, value); }
-
-    /** A delay on `key`, prepared with the parameters as they are now. */
-    std::unique_ptr<TimeRift> make (double rate = kRate, int block = kBlock)
-    {
-        return makeModule<TimeRift> (key, rate, block);
-    }
+    TimeRiftTest() : InstanceTest ("dlyC") {}
 
     /** Echo timing without the wobble, the feedback or the dry signal. */
     void plainEchoes()
@@ -37,8 +31,6 @@ protected:
         set (".fb", 0.0f);
         set (".mix", 1.0f);
     }
-
-    juce::String key { "dlyC" };
 };
 
 // The echo of a sample leaves the line d + 1 samples after it went in: the

@@ -75,16 +75,10 @@ double reverbTime (const Signal& left, const Signal& right, double rate)
     return 3.0 * (crossing (-25.0) - crossing (-5.0)) / rate;
 }
 
-class VoidChamberTest : public SharedProcessorTest
+class VoidChamberTest : public InstanceTest<VoidChamber>
 {
 protected:
-    float set (const char* suffix, float value) { return SharedProcessorTest::set (key + suffix, value); }
-
-    /** A reverb on `key`, prepared with the parameters as they are now. */
-    std::unique_ptr<VoidChamber> make (double rate = kRate, int block = kBlock)
-    {
-        return makeModule<VoidChamber> (key, rate, block);
-    }
+    VoidChamberTest() : InstanceTest ("revC") {}
 
     /** Plain delays instead of allpasses, fixed line lengths, wet only. */
     void plainNetwork()
@@ -93,8 +87,6 @@ protected:
         set (".mod", 0.0f);
         set (".mix", 1.0f);
     }
-
-    juce::String key { "revC" };
 };
 
 } // namespace
