@@ -369,19 +369,7 @@ TEST_F (FlightComputerTest, StaysFiniteAndPulseShapedUnderExtremeInputsAndSettin
 
         for (int block = 0; block < 400; ++block)
         {
-            auto& buffer = m->inputs[0].buffer;
-            for (int i = 0; i < kBlock; ++i)
-            {
-                switch (block % 5)
-                {
-                    case 0:  buffer[(size_t) i] = (i & 1) ? 1.0e6f : -1.0e6f; break;
-                    case 1:  buffer[(size_t) i] = i < kBlock / 2 ? 1.0e6f : 0.0f; break;
-                    case 2:  buffer[(size_t) i] = (random.nextFloat() * 2.0f - 1.0f) * 1.0e6f; break;
-                    case 3:  buffer[(size_t) i] = std::numeric_limits<float>::quiet_NaN(); break;
-                    default: buffer[(size_t) i] = -1.0e6f; break;
-                }
-            }
-
+            taviro::test::fillHostile (m->inputs[0].buffer, block, random);
             m->process (kBlock);
             check ("extreme inputs");
         }

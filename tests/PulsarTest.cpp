@@ -485,20 +485,7 @@ TEST_F (PulsarTest, StaysFiniteAndPulseShapedUnderExtremeInputsAndSettings)
         for (int block = 0; block < 400; ++block)
         {
             for (size_t in = 0; in < 2; ++in)
-            {
-                auto& buffer = m->inputs[in].buffer;
-                for (int i = 0; i < kBlock; ++i)
-                {
-                    switch ((block + (int) in) % 5)
-                    {
-                        case 0:  buffer[(size_t) i] = (i & 1) ? 1.0e6f : -1.0e6f; break;
-                        case 1:  buffer[(size_t) i] = i < kBlock / 2 ? 1.0e6f : 0.0f; break;
-                        case 2:  buffer[(size_t) i] = (random.nextFloat() * 2.0f - 1.0f) * 1.0e6f; break;
-                        case 3:  buffer[(size_t) i] = std::numeric_limits<float>::quiet_NaN(); break;
-                        default: buffer[(size_t) i] = -1.0e6f; break;
-                    }
-                }
-            }
+                fillHostile (m->inputs[in].buffer, block + (int) in, random);
 
             m->process (kBlock);
 

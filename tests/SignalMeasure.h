@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -90,6 +91,26 @@ inline InputFn steppingThrough (std::vector<float> values, int hold)
     {
         return values[(size_t) ((t / (hold + port) + port) % (long) values.size())];
     };
+}
+
+/** Fills a block with the hostile pattern `pattern` % 5: ±10⁶ V alternating
+    every sample, 10⁶ V over the first half and 0 after, random values within
+    ±10⁶ V drawn from `random`, NaN, or a steady −10⁶ V. */
+inline void fillHostile (std::vector<float>& block, int pattern, juce::Random& random)
+{
+    const auto size = (int) block.size();
+
+    for (int i = 0; i < size; ++i)
+    {
+        switch (pattern % 5)
+        {
+            case 0:  block[(size_t) i] = (i & 1) ? 1.0e6f : -1.0e6f; break;
+            case 1:  block[(size_t) i] = i < size / 2 ? 1.0e6f : 0.0f; break;
+            case 2:  block[(size_t) i] = (random.nextFloat() * 2.0f - 1.0f) * 1.0e6f; break;
+            case 3:  block[(size_t) i] = std::numeric_limits<float>::quiet_NaN(); break;
+            default: block[(size_t) i] = -1.0e6f; break;
+        }
+    }
 }
 
 /** A signal of `length` zeros with `value` at each of `positions`. */
