@@ -5,18 +5,6 @@
 
 using namespace taviro;
 
-namespace
-{
-constexpr int kBlock = 256;
-constexpr double kRate = 48000.0;
-
-void setParameter (TaviroProcessor& processor, const juce::String& id, float value)
-{
-    auto* p = processor.parameters.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-} // namespace
-
 /** A finger playing a fast line: a new key every eight blocks (about 43 ms)
     with the slowest glide, and the pressure changing every block, so pitch
     and pressure are both smoothed on every sample and retriggers keep
@@ -24,11 +12,11 @@ void setParameter (TaviroProcessor& processor, const juce::String& id, float val
 static void ContactPlateProcess (benchmark::State& state)
 {
     TaviroProcessor processor;
-    setParameter (processor, "kbd.glide", 0.5f);
-    setParameter (processor, "kbd.transpose", 5.0f);
+    bench::setParameter (processor, "kbd.glide", 0.5f);
+    bench::setParameter (processor, "kbd.transpose", 5.0f);
 
     ContactPlate m (processor.parameters, "kbd");
-    m.prepare (kRate, kBlock);
+    m.prepare (bench::kRate, bench::kBlock);
 
     int block = 0;
     for (auto _ : state)
@@ -46,11 +34,11 @@ static void ContactPlateProcess (benchmark::State& state)
         }
         ++block;
 
-        m.process (kBlock);
+        m.process (bench::kBlock);
         benchmark::DoNotOptimize (m.outputs[ContactPlate::pitchOut].buffer.data());
         benchmark::DoNotOptimize (m.outputs[ContactPlate::pressOut].buffer.data());
     }
 
-    bench::reportRealTime (state, kBlock);
+    bench::reportRealTime (state, bench::kBlock);
 }
 BENCHMARK (ContactPlateProcess);

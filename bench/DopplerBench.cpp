@@ -9,8 +9,8 @@ using namespace taviro;
 
 namespace
 {
-constexpr int kBlock = 256;
-constexpr double kRate = 48000.0;
+using bench::kBlock;
+using bench::kRate;
 
 /** Inputs patched: a two-partial tone and, when `movingCv`, a slow sine on cv. */
 void fillInputs (Doppler& m, long blockIndex, bool movingCv)
@@ -30,29 +30,8 @@ void runShifter (benchmark::State& state, bool movingCv)
     Doppler m (processor.parameters, "shfA");
     m.prepare (kRate, kBlock);
 
-    constexpr int kBlocks = 64;
-    std::vector<std::vector<std::vector<float>>> blocks;
-    for (long b = 0; b < kBlocks; ++b)
-    {
-        fillInputs (m, b, movingCv);
-        std::vector<std::vector<float>> ins;
-        for (auto& port : m.inputs)
-            ins.push_back (port.buffer);
-        blocks.push_back (std::move (ins));
-    }
-
-    long b = 0;
-    for (auto _ : state)
-    {
-        const auto& ins = blocks[(size_t) (b++ % kBlocks)];
-        for (size_t p = 0; p < ins.size(); ++p)
-            std::copy (ins[p].begin(), ins[p].end(), m.inputs[p].buffer.begin());
-
-        m.process (kBlock);
-        benchmark::DoNotOptimize (m.outputs[0].buffer.data());
-    }
-
-    bench::reportRealTime (state, kBlock);
+    const auto inputs = bench::InputCycle::capture (m, 64, [movingCv] (Doppler& d, long b) { fillInputs (d, b, movingCv); });
+    bench::runModule (state, m, inputs);
 }
 } // namespace
 

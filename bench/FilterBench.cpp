@@ -11,8 +11,8 @@ using namespace taviro;
 
 namespace
 {
-constexpr int kBlock = 256;
-constexpr double kRate = 48000.0;
+using bench::kBlock;
+using bench::kRate;
 constexpr int kSignalBlocks = 375;  // two seconds of input, replayed in a loop
 
 TaviroProcessor& sharedProcessor()
@@ -23,8 +23,7 @@ TaviroProcessor& sharedProcessor()
 
 void setParameter (const juce::String& id, float value)
 {
-    auto* p = sharedProcessor().parameters.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
+    bench::setParameter (sharedProcessor(), id, value);
 }
 
 /** A pre-rendered signal that is copied into an input one block at a time,

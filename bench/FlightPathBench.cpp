@@ -5,15 +5,6 @@
 
 using namespace taviro;
 
-namespace
-{
-void setParameter (TaviroProcessor& processor, const juce::String& id, float value)
-{
-    auto* p = processor.parameters.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-} // namespace
-
 /** Both rows clocked from their inputs (about 8 and 5 Hz) and by their own
     running clocks, quantised to MINOR with a glide and varied stage knobs. */
 static void FlightPathProcess (benchmark::State& state)
@@ -23,13 +14,13 @@ static void FlightPathProcess (benchmark::State& state)
     for (const auto* row : { "seqA", "seqB" })
     {
         const juce::String stem (row);
-        setParameter (processor, stem + ".run", 1.0f);
-        setParameter (processor, stem + ".rate", 6.0f);
-        setParameter (processor, stem + ".glide", 0.05f);
-        setParameter (processor, stem + ".steps", 16.0f);
+        bench::setParameter (processor, stem + ".run", 1.0f);
+        bench::setParameter (processor, stem + ".rate", 6.0f);
+        bench::setParameter (processor, stem + ".glide", 0.05f);
+        bench::setParameter (processor, stem + ".steps", 16.0f);
 
         for (int j = 1; j <= 16; ++j)
-            setParameter (processor, stem + ".s" + juce::String (j), (float) ((j * 7) % 11));
+            bench::setParameter (processor, stem + ".s" + juce::String (j), (float) ((j * 7) % 11));
     }
 
     FlightPath m (processor.parameters, "seq");

@@ -9,25 +9,9 @@ using namespace taviro;
 
 namespace
 {
-constexpr int kBlock = 256;
-constexpr double kRate = 48000.0;
-constexpr int kSignalLength = 48000;  // one second of input, played in a loop
-
-void setParameter (TaviroProcessor& processor, const juce::String& id, float value)
-{
-    auto* p = processor.parameters.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-
-/** Copies the next block of each looped signal into the matching input. */
-void feed (Module& module, const std::vector<std::vector<float>>& signals, int& position)
-{
-    for (size_t k = 0; k < signals.size() && k < module.inputs.size(); ++k)
-        if (! signals[k].empty())
-            std::copy_n (signals[k].begin() + position, kBlock, module.inputs[k].buffer.begin());
-
-    position = (position + kBlock) % (kSignalLength - kBlock);
-}
+using bench::kBlock;
+using bench::kRate;
+constexpr int kSignalLength = bench::SignalLoop::kLength;
 
 /** An envelope-like cv: a 10 V jump decaying over `decay` seconds, every `period` samples. */
 std::vector<float> envelopeCv (int period, double decay, int offset)
@@ -62,27 +46,19 @@ static void IrisGateProcess (benchmark::State& state)
 
     for (int c = 0; c < 4; ++c)
     {
-        setParameter (processor, "lpgA" + juce::String (c + 1) + ".level", 1.0f);
-        setParameter (processor, "lpgA" + juce::String (c + 1) + ".mode", (float) mode);
+        bench::setParameter (processor, "lpgA" + juce::String (c + 1) + ".level", 1.0f);
+        bench::setParameter (processor, "lpgA" + juce::String (c + 1) + ".mode", (float) mode);
     }
 
     IrisGate lpg (processor.parameters, "lpgA");
     lpg.prepare (kRate, kBlock);
 
-    const std::vector<std::vector<float>> signals {
+    bench::SignalLoop inputs { {
         oscillator (110.0), oscillator (220.0), oscillator (330.0), oscillator (440.0),
         envelopeCv (12000, 0.35, 0), envelopeCv (6000, 0.2, 1000), envelopeCv (24000, 0.8, 0), envelopeCv (8000, 0.1, 0),
-    };
-    int position = 0;
+    } };
 
-    for (auto _ : state)
-    {
-        feed (lpg, signals, position);
-        lpg.process (kBlock);
-        benchmark::DoNotOptimize (lpg.outputs[0].buffer.data());
-    }
-
-    bench::reportRealTime (state, kBlock);
+    bench::runModule (state, lpg, inputs);
 }
 BENCHMARK (IrisGateProcess)->Arg (IrisGate::gate)->Arg (IrisGate::combo)->Arg (IrisGate::filter);
 

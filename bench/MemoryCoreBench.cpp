@@ -9,8 +9,8 @@ using namespace taviro;
 
 namespace
 {
-constexpr int kBlock = 256;
-constexpr double kRate = 48000.0;
+using bench::kBlock;
+using bench::kRate;
 
 /** A take of `events` alternating gate-ons and gate-offs spread over the
     4-bar loop at 120 BPM (384000 samples). */
@@ -44,16 +44,10 @@ void runLooper (benchmark::State& state, const char* key, int takeEvents, bool r
     TaviroProcessor processor;
     const juce::String k (key);
 
-    auto setParameter = [&] (const juce::String& id, float value)
-    {
-        auto* p = processor.parameters.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    };
-
-    setParameter (k + ".play", 1.0f);
-    setParameter (k + ".quant", 3.0f);
-    setParameter (k + ".overdub", 1.0f);
-    setParameter (k + ".rec", record ? 1.0f : 0.0f);
+    bench::setParameter (processor, k + ".play", 1.0f);
+    bench::setParameter (processor, k + ".quant", 3.0f);
+    bench::setParameter (processor, k + ".overdub", 1.0f);
+    bench::setParameter (processor, k + ".rec", record ? 1.0f : 0.0f);
 
     MemoryCore m (processor.parameters, k);
     m.prepare (kRate, kBlock);
@@ -61,26 +55,12 @@ void runLooper (benchmark::State& state, const char* key, int takeEvents, bool r
     const auto growing = record && takeEvents < 4000;
     m.decode (take);
 
-    // Precomputed input blocks, copied in per iteration
-    // like the graph's cable sums.
-    constexpr int kBlocks = 1500;
-    std::vector<std::vector<std::vector<float>>> blocks;
-    for (long b = 0; b < kBlocks; ++b)
-    {
-        fillInputs (m, b);
-        std::vector<std::vector<float>> ins;
-        for (auto& port : m.inputs)
-            ins.push_back (port.buffer);
-        blocks.push_back (std::move (ins));
-    }
+    const auto inputs = bench::InputCycle::capture (m, 1500, fillInputs);
 
     long b = 0;
     for (auto _ : state)
     {
-        const auto& ins = blocks[(size_t) (b++ % kBlocks)];
-        for (size_t p = 0; p < ins.size(); ++p)
-            std::copy (ins[p].begin(), ins[p].end(), m.inputs[p].buffer.begin());
-
+        inputs.feed (m, b++);
         m.process (kBlock);
         benchmark::DoNotOptimize (m.outputs[0].buffer.data());
 

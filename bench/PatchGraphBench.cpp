@@ -7,7 +7,7 @@ using namespace taviro;
 
 namespace
 {
-constexpr int kBlock = 256;
+using bench::kBlock;
 
 /** A processor whose pool is extended with `voices` audio sources, each
     cabled through a processing stage into the bridge. */

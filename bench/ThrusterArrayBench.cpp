@@ -9,25 +9,9 @@ using namespace taviro;
 
 namespace
 {
-constexpr int kBlock = 256;
-constexpr double kRate = 48000.0;
-constexpr int kSignalLength = 48000;  // one second of input, played in a loop
-
-void setParameter (TaviroProcessor& processor, const juce::String& id, float value)
-{
-    auto* p = processor.parameters.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-
-/** Copies the next block of each looped signal into the matching input. */
-void feed (Module& module, const std::vector<std::vector<float>>& signals, int& position)
-{
-    for (size_t k = 0; k < signals.size() && k < module.inputs.size(); ++k)
-        if (! signals[k].empty())
-            std::copy_n (signals[k].begin() + position, kBlock, module.inputs[k].buffer.begin());
-
-    position = (position + kBlock) % (kSignalLength - kBlock);
-}
+using bench::kBlock;
+using bench::kRate;
+constexpr int kSignalLength = bench::SignalLoop::kLength;
 
 /** A clock of 10 V pulses, `length` samples long every `period` samples. */
 std::vector<float> clock (int period, int length, int offset)
@@ -37,7 +21,6 @@ std::vector<float> clock (int period, int length, int offset)
         v[(size_t) i] = (i + offset) % period < length ? 10.0f : 0.0f;
     return v;
 }
-
 } // namespace
 
 // Four envelopes clocked at different rates, one in each mode and one more
@@ -52,25 +35,15 @@ static void ThrusterArrayProcess (benchmark::State& state)
     for (int c = 0; c < 4; ++c)
     {
         const auto stem = "envA" + juce::String (c + 1);
-        setParameter (processor, stem + ".attack", attacks[c]);
-        setParameter (processor, stem + ".decay", decays[c]);
-        setParameter (processor, stem + ".mode", (float) modes[c]);
+        bench::setParameter (processor, stem + ".attack", attacks[c]);
+        bench::setParameter (processor, stem + ".decay", decays[c]);
+        bench::setParameter (processor, stem + ".mode", (float) modes[c]);
     }
 
     ThrusterArray env (processor.parameters, "envA");
     env.prepare (kRate, kBlock);
 
-    const std::vector<std::vector<float>> signals { clock (12000, 6000, 0), clock (6000, 240, 100),
-                                                    clock (24000, 48, 0), clock (3000, 1500, 7) };
-    int position = 0;
-
-    for (auto _ : state)
-    {
-        feed (env, signals, position);
-        env.process (kBlock);
-        benchmark::DoNotOptimize (env.outputs[0].buffer.data());
-    }
-
-    bench::reportRealTime (state, kBlock);
+    bench::SignalLoop inputs { { clock (12000, 6000, 0), clock (6000, 240, 100), clock (24000, 48, 0), clock (3000, 1500, 7) } };
+    bench::runModule (state, env, inputs);
 }
 BENCHMARK (ThrusterArrayProcess);

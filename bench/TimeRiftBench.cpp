@@ -9,8 +9,8 @@ using namespace taviro;
 
 namespace
 {
-constexpr int kBlock = 256;
-constexpr double kRate = 48000.0;
+using bench::kBlock;
+using bench::kRate;
 
 /** Fills block `b` of the delay's inputs: two detuned ±5 V tones on the
     audio inputs (or silence) and slow ±1 V sweeps on the time inputs. */
@@ -34,31 +34,8 @@ void run (benchmark::State& state, const char* key, bool silent)
     TimeRift delay (processor.parameters, key);
     delay.prepare (kRate, kBlock);
 
-    constexpr int cycle = 64;
-    std::vector<std::vector<float>> blocks[4];
-
-    for (long b = 0; b < cycle; ++b)
-    {
-        feed (delay, b, silent);
-
-        for (size_t k = 0; k < 4; ++k)
-            blocks[k].push_back (delay.inputs[k].buffer);
-    }
-
-    long b = 0;
-
-    for (auto _ : state)
-    {
-        for (size_t k = 0; k < 4; ++k)
-            std::copy (blocks[k][(size_t) (b % cycle)].begin(), blocks[k][(size_t) (b % cycle)].end(),
-                       delay.inputs[k].buffer.begin());
-
-        delay.process (kBlock);
-        benchmark::DoNotOptimize (delay.outputs[0].buffer.data());
-        ++b;
-    }
-
-    bench::reportRealTime (state, kBlock);
+    const auto inputs = bench::InputCycle::capture (delay, 64, [silent] (TimeRift& d, long b) { feed (d, b, silent); });
+    bench::runModule (state, delay, inputs);
 }
 } // namespace
 

@@ -9,8 +9,8 @@ using namespace taviro;
 
 namespace
 {
-constexpr int kBlock = 256;
-constexpr double kRate = 48000.0;
+using bench::kBlock;
+using bench::kRate;
 
 /** Every input patched: slow sines on the rate inputs and 8 Hz, 12 Hz and
     5 Hz gates on the three sample inputs. */
@@ -37,29 +37,7 @@ static void UncertaintyDriveProcess (benchmark::State& state)
     UncertaintyDrive m (processor.parameters, "souA");
     m.prepare (kRate, kBlock);
 
-    // Precomputed input blocks, copied in per iteration like the graph's cable sums.
-    constexpr int kBlocks = 64;
-    std::vector<std::vector<std::vector<float>>> blocks;
-    for (long b = 0; b < kBlocks; ++b)
-    {
-        fillInputs (m, b);
-        std::vector<std::vector<float>> ins;
-        for (auto& port : m.inputs)
-            ins.push_back (port.buffer);
-        blocks.push_back (std::move (ins));
-    }
-
-    long b = 0;
-    for (auto _ : state)
-    {
-        const auto& ins = blocks[(size_t) (b++ % kBlocks)];
-        for (size_t p = 0; p < ins.size(); ++p)
-            std::copy (ins[p].begin(), ins[p].end(), m.inputs[p].buffer.begin());
-
-        m.process (kBlock);
-        benchmark::DoNotOptimize (m.outputs[0].buffer.data());
-    }
-
-    bench::reportRealTime (state, kBlock);
+    const auto inputs = bench::InputCycle::capture (m, 64, fillInputs);
+    bench::runModule (state, m, inputs);
 }
 BENCHMARK (UncertaintyDriveProcess);

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "engine/Module.h"
+#include "modules/ParameterRows.h"
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace taviro
 {
@@ -87,6 +93,157 @@ namespace oscillator
     {
         return value > lo ? (value < hi ? value : hi) : lo;
     }
+
+    /** The two oversampled phases that make up one output sample. */
+    struct PhasePair
+    {
+        float early, late;
+    };
+
+    /** Advances a main-oscillator phase by one output sample's increment in
+        two half steps, and returns the phase after each. */
+    inline PhasePair advanceTwice (float& phase, float increment) noexcept
+    {
+        const auto halfStep = 0.5f * increment;
+        const auto early = wrapPhase (phase + halfStep);
+        const auto late = wrapPhase (early + halfStep);
+        phase = late;
+        return { early, late };
+    }
+
+    /** Phase increment per output sample of a main oscillator tuned to
+        `baseHz` and played from a pitch input at 1.2 V per octave. */
+    struct PitchIncrement
+    {
+        float baseHz = 0.0f, maxHz = 0.0f, sampleRate = 1.0f;
+
+        /** The pitch input usually holds still for long stretches, so without
+            modulation the increment is recomputed only when it changes. */
+        float follow (float pitch) noexcept
+        {
+            if (! (pitch == lastPitch))
+            {
+                lastPitch = pitch;
+                increment = clampFrequency (baseHz * std::exp2 (pitch / 1.2f), maxHz) / sampleRate;
+            }
+
+            return increment;
+        }
+
+        /** The increment with `octaves` of modulation added, worked out anew. */
+        float modulated (float pitch, float octaves) noexcept
+        {
+            increment = clampFrequency (baseHz * std::exp2 (pitch / 1.2f + octaves), maxHz) / sampleRate;
+            return increment;
+        }
+
+    private:
+        float lastPitch = std::numeric_limits<float>::quiet_NaN();
+        float increment = 0.0f;
+    };
 } // namespace oscillator
+
+/** Base of the oscillator modules: a main oscillator tuned by the frequency,
+    fine and transpose knobs and a pitch input, run at twice the sample rate
+    and decimated by a half-band filter, and a modulation oscillator whose
+    frequency, destination and index are knobs as well. The types add their
+    own waveform, knobs and ports. */
+class OscillatorModule : public Module
+{
+public:
+    void prepare (double newSampleRate, int blockSize) override
+    {
+        Module::prepare (newSampleRate, blockSize);
+        decimator.reset();
+    }
+
+    /** (last modulation value + 1) / 2 of the latest block, 0.5 after an
+        empty block; read by the rack view. */
+    std::atomic<float> indicator { 0.0f };
+
+protected:
+    OscillatorModule (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
+        : Module (key),
+          coarse (fetch (parameters, key + ".coarse")),
+          fine (fetch (parameters, key + ".fine")),
+          transpose (fetch (parameters, key + ".transpose")),
+          modFreq (fetch (parameters, key + ".modfreq")),
+          modDest (fetch (parameters, key + ".moddest")),
+          modIndex (fetch (parameters, key + ".modindex"))
+    {
+        decimator.reset();
+    }
+
+    static std::atomic<float>* fetch (juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
+    {
+        auto* value = parameters.getRawParameterValue (id);
+        jassert (value != nullptr);
+        return value;
+    }
+
+    /** The frequency, fine and transpose rows that head every oscillator panel. */
+    static void addTuningRows (ParameterRows& rows)
+    {
+        rows.continuous (".coarse", "Frequency", ranges::oscillatorFrequency(), 261.63f);
+        rows.continuous (".fine", "Fine", ranges::bipolar(), 0.0f);
+        rows.integer (".transpose", "Transpose", -24, 24, 0);
+    }
+
+    /** The shared knobs as one block uses them. */
+    struct BlockKnobs
+    {
+        oscillator::PitchIncrement pitch;
+        float sampleRate, modIncrement, index;
+        int destination;
+    };
+
+    /** Reads the shared knobs; called once per block that renders. */
+    BlockKnobs readKnobs() const noexcept
+    {
+        const auto sr = (float) sampleRate;
+        const auto baseHz = coarse->load() * std::exp2 ((fine->load() + transpose->load()) / 12.0f);
+
+        BlockKnobs knobs { {}, sr, modFreq->load() / sr, modIndex->load(), juce::roundToInt (modDest->load()) };
+        knobs.pitch.baseHz = baseHz;
+        knobs.pitch.maxHz = 0.45f * sr;
+        knobs.pitch.sampleRate = sr;
+        return knobs;
+    }
+
+    /** How many samples this block renders. When that is none (an empty
+        block or an unusable sample rate) the outputs are silenced, the
+        indicator is centred and 0 is returned. */
+    int startBlock (int numSamples) noexcept
+    {
+        const auto n = samplesAvailable (numSamples);
+
+        if (n > 0 && sampleRate > 0.0)
+            return n;
+
+        for (auto& port : outputs)
+            std::fill_n (port.buffer.begin(), n, 0.0f);
+
+        indicator.store (0.5f);
+        return 0;
+    }
+
+    /** Shows the block's last modulation value on the indicator. */
+    void finishBlock (float lastModulation) noexcept
+    {
+        indicator.store (juce::jlimit (0.0f, 1.0f, (lastModulation + 1.0f) * 0.5f));
+    }
+
+    float mainPhase = 0.0f;
+    float modPhase = 0.0f;
+    HalfBandDecimator decimator;
+
+private:
+    std::atomic<float>* coarse = nullptr;
+    std::atomic<float>* fine = nullptr;
+    std::atomic<float>* transpose = nullptr;
+    std::atomic<float>* modFreq = nullptr;
+    std::atomic<float>* modDest = nullptr;
+    std::atomic<float>* modIndex = nullptr;
+};
 
 } // namespace taviro

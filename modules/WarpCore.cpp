@@ -12,13 +12,6 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
 enum ModDestination { destOff = 0, destPitch = 1, destTwist = 2, destCrush = 3 };
 
-std::atomic<float>* fetch (juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
-{
-    auto* value = parameters.getRawParameterValue (id);
-    jassert (value != nullptr);
-    return value;
-}
-
 /** The phase bend for one break point: phases below the break point run
     through the first half cycle, the rest through the second. */
 struct Warp
@@ -61,31 +54,20 @@ struct Crush
 } // namespace
 
 WarpCore::WarpCore (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
-    : Module (key)
+    : OscillatorModule (parameters, key),
+      twist (fetch (parameters, key + ".twist")),
+      crush (fetch (parameters, key + ".crush"))
 {
     addInput ("pitch", Port::control);
     addInput ("twist", Port::control);
     addOutput ("final", Port::audio);
     addOutput ("modosc", Port::audio);
-
-    coarse = fetch (parameters, key + ".coarse");
-    fine = fetch (parameters, key + ".fine");
-    transpose = fetch (parameters, key + ".transpose");
-    twist = fetch (parameters, key + ".twist");
-    crush = fetch (parameters, key + ".crush");
-    modFreq = fetch (parameters, key + ".modfreq");
-    modDest = fetch (parameters, key + ".moddest");
-    modIndex = fetch (parameters, key + ".modindex");
-
-    decimator.reset();
 }
 
 void WarpCore::addParameters (ParameterList& list, const juce::String& key, const juce::String& letter)
 {
     ParameterRows rows (list, key, "Warp Core " + letter + " ");
-    rows.continuous (".coarse", "Frequency", ranges::oscillatorFrequency(), 261.63f);
-    rows.continuous (".fine", "Fine", ranges::bipolar(), 0.0f);
-    rows.integer (".transpose", "Transpose", -24, 24, 0);
+    addTuningRows (rows);
     rows.continuous (".twist", "Twist", ranges::panelScale(), 3.0f);
     rows.continuous (".crush", "Crush", ranges::panelScale(), 0.0f);
     rows.continuous (".modfreq", "Mod Freq", ranges::modulationFrequency(), 5.0f);
@@ -93,26 +75,14 @@ void WarpCore::addParameters (ParameterList& list, const juce::String& key, cons
     rows.continuous (".modindex", "Mod Index", ranges::panelScale(), 0.0f);
 }
 
-void WarpCore::prepare (double newSampleRate, int blockSize)
-{
-    Module::prepare (newSampleRate, blockSize);
-    decimator.reset();
-}
-
 void WarpCore::process (int numSamples)
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    const auto n = samplesAvailable (numSamples);
+    const auto n = startBlock (numSamples);
 
-    if (n <= 0 || ! (sampleRate > 0.0))
-    {
-        for (auto& port : outputs)
-            std::fill_n (port.buffer.begin(), n, 0.0f);
-
-        indicator.store (0.5f);
+    if (n == 0)
         return;
-    }
 
     const auto* pitchIn = inputs[0].buffer.data();
     const auto* twistIn = inputs[1].buffer.data();
@@ -120,59 +90,39 @@ void WarpCore::process (int numSamples)
     auto* modOut = outputs[1].buffer.data();
 
     // Knobs are taken once per block.
-    const auto sr = (float) sampleRate;
-    const auto baseHz = coarse->load() * std::exp2 ((fine->load() + transpose->load()) / 12.0f);
+    auto knobs = readKnobs();
     const auto twistKnob = twist->load();
     const auto crushKnob = crush->load();
-    const auto modIncrement = modFreq->load() / sr;
-    const auto destination = juce::roundToInt (modDest->load());
-    const auto index = modIndex->load();
-    const auto maxHz = 0.45f * sr;
 
-    // Frequency, warp and crush are recomputed only when what they depend on
-    // changes from one sample to the next.
-    float lastPitch = std::numeric_limits<float>::quiet_NaN();
+    // Warp and crush are recomputed only when what they depend on changes
+    // from one sample to the next.
     float lastTwist = std::numeric_limits<float>::quiet_NaN();
-    float increment = 0.0f;
     Warp warp;
     Crush quantiser;
 
-    if (destination != destCrush)
+    if (knobs.destination != destCrush)
         quantiser.set (oscillator::clampAmount (crushKnob, 0.0f, 10.0f));
 
     float m = 0.0f;
 
     for (int i = 0; i < n; ++i)
     {
-        modPhase = oscillator::wrapPhase (modPhase + modIncrement);
+        modPhase = oscillator::wrapPhase (modPhase + knobs.modIncrement);
         m = std::sin (twoPi * modPhase);
         modOut[i] = 5.0f * m;
-        const auto depth = m * index;
+        const auto depth = m * knobs.index;
 
-        const auto pitch = pitchIn[i];
+        const auto increment = knobs.destination == destPitch ? knobs.pitch.modulated (pitchIn[i], 0.2f * depth)
+                                                              : knobs.pitch.follow (pitchIn[i]);
 
-        if (destination == destPitch)
-        {
-            const auto hz = baseHz * std::exp2 (pitch / 1.2f + 0.2f * depth);
-            increment = oscillator::clampFrequency (hz, maxHz) / sr;
-        }
-        else if (! (pitch == lastPitch))
-        {
-            lastPitch = pitch;
-            increment = oscillator::clampFrequency (baseHz * std::exp2 (pitch / 1.2f), maxHz) / sr;
-        }
-
-        if (destination == destCrush)
+        if (knobs.destination == destCrush)
             quantiser.set (oscillator::clampAmount (crushKnob + depth, 0.0f, 10.0f));
 
-        const auto halfStep = 0.5f * increment;
-        const auto p1 = oscillator::wrapPhase (mainPhase + halfStep);
-        const auto p2 = oscillator::wrapPhase (p1 + halfStep);
-        mainPhase = p2;
+        const auto phases = oscillator::advanceTwice (mainPhase, increment);
 
         auto twistAmount = twistIn[i] + twistKnob;
 
-        if (destination == destTwist)
+        if (knobs.destination == destTwist)
             twistAmount += depth;
 
         if (! (twistAmount == lastTwist))
@@ -181,13 +131,13 @@ void WarpCore::process (int numSamples)
             warp.set (twistAmount);
         }
 
-        const auto y1 = quantiser.apply (-std::cos (twoPi * warp.apply (p1)));
-        const auto y2 = quantiser.apply (-std::cos (twoPi * warp.apply (p2)));
+        const auto y1 = quantiser.apply (-std::cos (twoPi * warp.apply (phases.early)));
+        const auto y2 = quantiser.apply (-std::cos (twoPi * warp.apply (phases.late)));
 
         finalOut[i] = 5.0f * decimator.process (y1, y2);
     }
 
-    indicator.store (juce::jlimit (0.0f, 1.0f, (m + 1.0f) * 0.5f));
+    finishBlock (m);
 }
 
 } // namespace taviro

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "engine/Module.h"
 #include "modules/OscillatorCore.h"
-#include "modules/ParameterRows.h"
 
 #include <atomic>
 
@@ -19,7 +17,7 @@ namespace taviro
 
     Inputs: 0 "pitch" (1.2 V per octave), 1 "twist" (added to the knob).
     Outputs: 0 "final" (±5), 1 "modosc" (modulation sine, ±5). */
-class WarpCore : public Module
+class WarpCore : public OscillatorModule
 {
 public:
     WarpCore (juce::AudioProcessorValueTreeState& parameters, const juce::String& key);
@@ -27,26 +25,11 @@ public:
     /** Appends this type's parameters for one instance, in panel order. */
     static void addParameters (ParameterList& list, const juce::String& key, const juce::String& letter);
 
-    void prepare (double newSampleRate, int blockSize) override;
     void process (int numSamples) override;
 
-    /** (last modulation value + 1) / 2 of the latest block, 0.5 after an
-        empty block; read by the rack view. */
-    std::atomic<float> indicator { 0.0f };
-
 private:
-    float mainPhase = 0.0f;
-    float modPhase = 0.0f;
-    HalfBandDecimator decimator;
-
-    std::atomic<float>* coarse = nullptr;
-    std::atomic<float>* fine = nullptr;
-    std::atomic<float>* transpose = nullptr;
     std::atomic<float>* twist = nullptr;
     std::atomic<float>* crush = nullptr;
-    std::atomic<float>* modFreq = nullptr;
-    std::atomic<float>* modDest = nullptr;
-    std::atomic<float>* modIndex = nullptr;
 };
 
 } // namespace taviro

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "engine/Module.h"
 #include "modules/OscillatorCore.h"
-#include "modules/ParameterRows.h"
 
 #include <atomic>
 
@@ -20,7 +18,7 @@ namespace taviro
     Inputs: 0 "pitch" (1.2 V per octave), 1 "timbre" (added to the knob).
     Outputs: 0 "final" (folded, ±5), 1 "sine" (plain sine, ±5),
     2 "modosc" (modulation oscillator, ±5). */
-class WaveformReactor : public Module
+class WaveformReactor : public OscillatorModule
 {
 public:
     WaveformReactor (juce::AudioProcessorValueTreeState& parameters, const juce::String& key);
@@ -28,7 +26,6 @@ public:
     /** Appends this type's parameters for one instance, in panel order. */
     static void addParameters (ParameterList& list, const juce::String& key, const juce::String& letter);
 
-    void prepare (double newSampleRate, int blockSize) override;
     void process (int numSamples) override;
 
     /** One sample of the modulation oscillator: shape 0 "Sine", 1 "Triangle",
@@ -37,25 +34,11 @@ public:
         polynomial band-limited step at each jump. */
     static float modWaveform (int shape, float phase, float increment) noexcept;
 
-    /** (last modulation value + 1) / 2 of the latest block, 0.5 after an
-        empty block; read by the rack view. */
-    std::atomic<float> indicator { 0.0f };
-
 private:
-    float mainPhase = 0.0f;
-    float modPhase = 0.0f;
-    HalfBandDecimator decimator;
-
-    std::atomic<float>* coarse = nullptr;
-    std::atomic<float>* fine = nullptr;
-    std::atomic<float>* transpose = nullptr;
     std::atomic<float>* timbre = nullptr;
     std::atomic<float>* symmetry = nullptr;
     std::atomic<float>* order = nullptr;
-    std::atomic<float>* modFreq = nullptr;
     std::atomic<float>* modWave = nullptr;
-    std::atomic<float>* modDest = nullptr;
-    std::atomic<float>* modIndex = nullptr;
 };
 
 } // namespace taviro

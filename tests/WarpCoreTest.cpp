@@ -12,19 +12,10 @@ namespace
 constexpr double pi = juce::MathConstants<double>::pi;
 constexpr int finalOut = 0, modOut = 1;
 
-class WarpCoreTest : public OscillatorFixture
+class WarpCoreTest : public OscillatorTest<WarpCore>
 {
 protected:
-    static constexpr const char* key = "twsE";
-
-    static juce::String id (const char* suffix) { return juce::String (key) + suffix; }
-
-    std::unique_ptr<WarpCore> make (double rate = kRate, int block = kBlock)
-    {
-        auto osc = std::make_unique<WarpCore> (params(), key);
-        osc->prepare (rate, block);
-        return osc;
-    }
+    WarpCoreTest() : OscillatorTest ("twsE") {}
 
     /** Lowest carrier the knobs give: 27.5 Hz two octaves down. */
     double slowCarrier()
@@ -328,127 +319,25 @@ TEST_F (WarpCoreTest, BlockBoundariesAreSeamless)
     const InputFn pitch = [] (int i) { return (i / 500) % 2 == 0 ? 0.0f : 0.7f; };
     const InputFn twist = [] (int i) { return 4.0f * (float) std::sin (i * 0.003); };
 
-    auto whole = make();
-    const auto reference = render (*whole, 4096, kBlock, { pitch, twist });
-
-    auto pieces = make();
-    std::vector<std::vector<float>> joined (2);
-    const int sizes[] = { 1, 5, 256, 99, 2, 200 };
-    int start = 0;
-
-    for (int b = 0; start < 4096; ++b)
-    {
-        const auto n = std::min (sizes[b % 6], 4096 - start);
-        const auto part = render (*pieces, n, n, { [&] (int i) { return pitch (start + i); },
-                                                    [&] (int i) { return twist (start + i); } });
-
-        for (size_t o = 0; o < 2; ++o)
-            joined[o].insert (joined[o].end(), part[o].begin(), part[o].end());
-
-        start += n;
-    }
-
-    for (size_t o = 0; o < 2; ++o)
-        EXPECT_EQ (joined[o], reference[o]) << "output " << o;
+    expectSeamlessBlocks (pitch, twist, { 1, 5, 256, 99, 2, 200 });
 }
 
 TEST_F (WarpCoreTest, UnusableSampleRateGivesSilence)
 {
-    for (const auto rate : { 0.0, -48000.0 })
-    {
-        auto osc = make (rate, 64);
-        const auto out = render (*osc, 64, 64, { [] (int) { return 1.0f; }, [] (int) { return 1.0f; } });
-
-        for (const auto& signal : out)
-            EXPECT_EQ (signal, std::vector<float> (64, 0.0f)) << rate;
-
-        EXPECT_EQ (osc->indicator.load(), 0.5f);
-    }
+    expectSilenceAtUnusableRates();
 }
 
 TEST_F (WarpCoreTest, PrepareClearsTheDecimatorButKeepsThePhase)
 {
-    auto steady = make();
-    auto reprepared = make();
-    render (*steady, 5 * kBlock);
-    render (*reprepared, 5 * kBlock);
-
-    reprepared->prepare (kRate, kBlock);
-
-    const auto a = render (*steady, kBlock);
-    const auto b = render (*reprepared, kBlock);
-
-    EXPECT_EQ (a[modOut], b[modOut]);
-    EXPECT_GT (maxDifference (a[finalOut], b[finalOut], 0, 4), 0.5);   // filter memory gone
-    EXPECT_LT (maxDifference (a[finalOut], b[finalOut], 128, kBlock), 1.0e-3);
+    expectPrepareClearsTheDecimatorButKeepsThePhase();
 }
 
 //==============================================================================
 TEST_F (WarpCoreTest, ExtremeInputsAndKnobEndsStayFinite)
 {
-    const char* suffixes[] = { ".coarse", ".fine", ".transpose", ".twist", ".crush", ".modfreq", ".moddest", ".modindex" };
-    constexpr int numParams = 8;
-
-    const InputFn patterns[] = {
-        [] (int) { return 1.0e6f; },
-        [] (int) { return -1.0e6f; },
-        [] (int i) { return i % 2 == 0 ? 1.0e6f : -1.0e6f; },
-        [] (int i) { return i < 500 ? 0.0f : 1.0e6f; },
-        [] (int i) { return (i / 37) % 2 == 0 ? -1.0e6f : 12.0f; },
-        [] (int) { return std::numeric_limits<float>::infinity(); },
-        [] (int) { return std::numeric_limits<float>::quiet_NaN(); },
-    };
-
-    std::vector<std::array<bool, numParams>> settings;
-    settings.push_back ({});
-    settings.push_back ({});
-    settings.back().fill (true);
-
-    for (int p = 0; p < numParams; ++p)
-        for (const auto base : { false, true })
-        {
-            std::array<bool, numParams> s {};
-            s.fill (base);
-            s[(size_t) p] = ! base;
-            settings.push_back (s);
-        }
-
-    juce::Random random (11);
-    for (int r = 0; r < 24; ++r)
-    {
-        std::array<bool, numParams> s {};
-        for (auto& b : s)
-            b = random.nextBool();
-        settings.push_back (s);
-    }
-
     auto osc = make();
-    int bad = 0;
-
-    for (const auto& s : settings)
-    {
-        for (int p = 0; p < numParams; ++p)
-        {
-            auto* param = params().getParameter (id (suffixes[p]));
-            touched.insert (id (suffixes[p]));
-            param->setValueNotifyingHost (s[(size_t) p] ? 1.0f : 0.0f);
-        }
-
-        for (size_t a = 0; a < std::size (patterns); ++a)
-        {
-            const auto out = render (*osc, 6 * kBlock, kBlock, { patterns[a], patterns[(a + 3) % std::size (patterns)] });
-
-            for (const auto& signal : out)
-                for (const auto v : signal)
-                    if (! std::isfinite (v) || std::abs (v) > 20.0f)
-                        ++bad;
-        }
-
-        const auto level = osc->indicator.load();
-        EXPECT_TRUE (level >= 0.0f && level <= 1.0f) << level;
-    }
-
-    EXPECT_EQ (bad, 0);
+    EXPECT_EQ (countExtremeFaults (*osc, { ".coarse", ".fine", ".transpose", ".twist", ".crush",
+                                           ".modfreq", ".moddest", ".modindex" }, 11), 0);
 
     TearDown();
     const auto out = render (*osc, 48000);

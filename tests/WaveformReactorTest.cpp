@@ -11,19 +11,10 @@ namespace
 constexpr double pi = juce::MathConstants<double>::pi;
 constexpr int finalOut = 0, sineOut = 1, modOut = 2;
 
-class WaveformReactorTest : public OscillatorFixture
+class WaveformReactorTest : public OscillatorTest<WaveformReactor>
 {
 protected:
-    static constexpr const char* key = "osc7";
-
-    static juce::String id (const char* suffix) { return juce::String (key) + suffix; }
-
-    std::unique_ptr<WaveformReactor> make (double rate = kRate, int block = kBlock)
-    {
-        auto osc = std::make_unique<WaveformReactor> (params(), key);
-        osc->prepare (rate, block);
-        return osc;
-    }
+    WaveformReactorTest() : OscillatorTest ("osc7") {}
 
     /** Amplitude of harmonic k of the fold sin(D sin θ + S) at ±5 V. */
     static double foldHarmonic (int k, double depth, double bias)
@@ -382,29 +373,8 @@ TEST_F (WaveformReactorTest, BlockBoundariesAreSeamless)
     const InputFn pitch = [] (int i) { return 0.5f * (float) std::sin (i * 0.001); };
     const InputFn timbre = [] (int i) { return (i / 300) % 2 == 0 ? 1.0f : -2.0f; };
 
-    auto whole = make();
-    const auto reference = render (*whole, 4096, kBlock, { pitch, timbre });
-
     // The same signal in uneven blocks, including single samples.
-    auto pieces = make();
-    std::vector<std::vector<float>> joined (3);
-    const int sizes[] = { 1, 7, 256, 100, 3, 255, 64 };
-    int start = 0;
-
-    for (int b = 0; start < 4096; ++b)
-    {
-        const auto n = std::min (sizes[b % 7], 4096 - start);
-        const auto part = render (*pieces, n, n, { [&] (int i) { return pitch (start + i); },
-                                                    [&] (int i) { return timbre (start + i); } });
-
-        for (size_t o = 0; o < 3; ++o)
-            joined[o].insert (joined[o].end(), part[o].begin(), part[o].end());
-
-        start += n;
-    }
-
-    for (size_t o = 0; o < 3; ++o)
-        EXPECT_EQ (joined[o], reference[o]) << "output " << o;
+    expectSeamlessBlocks (pitch, timbre, { 1, 7, 256, 100, 3, 255, 64 });
 }
 
 TEST_F (WaveformReactorTest, BlockLongerThanTheBuffersRendersOnlyTheBuffers)
@@ -424,104 +394,20 @@ TEST_F (WaveformReactorTest, BlockLongerThanTheBuffersRendersOnlyTheBuffers)
 
 TEST_F (WaveformReactorTest, UnusableSampleRateGivesSilence)
 {
-    for (const auto rate : { 0.0, -48000.0 })
-    {
-        auto osc = make (rate, 64);
-        const auto out = render (*osc, 64, 64, { [] (int) { return 1.0f; }, [] (int) { return 1.0f; } });
-
-        for (const auto& signal : out)
-            EXPECT_EQ (signal, std::vector<float> (64, 0.0f)) << rate;
-
-        EXPECT_EQ (osc->indicator.load(), 0.5f);
-    }
+    expectSilenceAtUnusableRates();
 }
 
 TEST_F (WaveformReactorTest, PrepareClearsTheDecimatorButKeepsThePhase)
 {
-    auto steady = make();
-    auto reprepared = make();
-    render (*steady, 5 * kBlock);
-    render (*reprepared, 5 * kBlock);
-
-    reprepared->prepare (kRate, kBlock);
-
-    const auto a = render (*steady, kBlock);
-    const auto b = render (*reprepared, kBlock);
-
-    EXPECT_EQ (a[sineOut], b[sineOut]);
-    EXPECT_EQ (a[modOut], b[modOut]);
-    EXPECT_GT (maxDifference (a[finalOut], b[finalOut], 0, 4), 0.5);   // filter memory gone
-    EXPECT_LT (maxDifference (a[finalOut], b[finalOut], 128, kBlock), 1.0e-3);  // and refilled
+    expectPrepareClearsTheDecimatorButKeepsThePhase();
 }
 
 //==============================================================================
 TEST_F (WaveformReactorTest, ExtremeInputsAndKnobEndsStayFinite)
 {
-    const char* suffixes[] = { ".coarse", ".fine", ".transpose", ".timbre", ".sym",
-                               ".order", ".modfreq", ".modwave", ".moddest", ".modindex" };
-    constexpr int numParams = 10;
-
-    const InputFn patterns[] = {
-        [] (int) { return 1.0e6f; },
-        [] (int) { return -1.0e6f; },
-        [] (int i) { return i % 2 == 0 ? 1.0e6f : -1.0e6f; },
-        [] (int i) { return i < 500 ? 0.0f : 1.0e6f; },
-        [] (int i) { return (i / 37) % 2 == 0 ? -1.0e6f : 12.0f; },
-        [] (int) { return std::numeric_limits<float>::infinity(); },
-        [] (int) { return std::numeric_limits<float>::quiet_NaN(); },
-    };
-
-    // Knob settings: all at one end, one knob flipped from each, and random corners.
-    std::vector<std::array<bool, numParams>> settings;
-    settings.push_back ({});
-    settings.push_back ({});
-    settings.back().fill (true);
-
-    for (int p = 0; p < numParams; ++p)
-        for (const auto base : { false, true })
-        {
-            std::array<bool, numParams> s {};
-            s.fill (base);
-            s[(size_t) p] = ! base;
-            settings.push_back (s);
-        }
-
-    juce::Random random (7);
-    for (int r = 0; r < 24; ++r)
-    {
-        std::array<bool, numParams> s {};
-        for (auto& b : s)
-            b = random.nextBool();
-        settings.push_back (s);
-    }
-
     auto osc = make();
-    int bad = 0;
-
-    for (const auto& s : settings)
-    {
-        for (int p = 0; p < numParams; ++p)
-        {
-            auto* param = params().getParameter (id (suffixes[p]));
-            touched.insert (id (suffixes[p]));
-            param->setValueNotifyingHost (s[(size_t) p] ? 1.0f : 0.0f);
-        }
-
-        for (size_t a = 0; a < std::size (patterns); ++a)
-        {
-            const auto out = render (*osc, 6 * kBlock, kBlock, { patterns[a], patterns[(a + 3) % std::size (patterns)] });
-
-            for (const auto& signal : out)
-                for (const auto v : signal)
-                    if (! std::isfinite (v) || std::abs (v) > 20.0f)
-                        ++bad;
-        }
-
-        const auto level = osc->indicator.load();
-        EXPECT_TRUE (level >= 0.0f && level <= 1.0f) << level;
-    }
-
-    EXPECT_EQ (bad, 0);
+    EXPECT_EQ (countExtremeFaults (*osc, { ".coarse", ".fine", ".transpose", ".timbre", ".sym",
+                                           ".order", ".modfreq", ".modwave", ".moddest", ".modindex" }, 7), 0);
 
     // Back at the defaults with quiet inputs the oscillator plays on normally.
     TearDown();
