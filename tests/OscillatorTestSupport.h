@@ -6,6 +6,7 @@
 // type has to pass.
 
 #include "engine/TaviroProcessor.h"
+#include "tests/SharedProcessorTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace taviro::test
@@ -26,38 +26,7 @@ constexpr int kBlock = 256;
 
 /** Fixture base: one processor per suite; knobs set through `set` go back
     to their defaults after each test. */
-class OscillatorFixture : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { processor = std::make_unique<TaviroProcessor>(); }
-    static void TearDownTestSuite() { processor.reset(); }
-
-    void TearDown() override
-    {
-        for (const auto& id : touched)
-        {
-            auto* p = processor->parameters.getParameter (id);
-            p->setValueNotifyingHost (p->getDefaultValue());
-        }
-    }
-
-    /** Sets a knob in its own units and returns the value the module reads. */
-    float set (const juce::String& id, float value)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        EXPECT_NE (p, nullptr) << id;
-        touched.insert (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        return raw (id);
-    }
-
-    static float raw (const juce::String& id) { return processor->parameters.getRawParameterValue (id)->load(); }
-
-    static juce::AudioProcessorValueTreeState& params() { return processor->parameters; }
-
-    static inline std::unique_ptr<TaviroProcessor> processor;
-    std::set<juce::String> touched;
-};
+using OscillatorFixture = SharedProcessorTest;
 
 using InputFn = std::function<float (int sampleIndex)>;
 
@@ -306,9 +275,7 @@ protected:
         {
             for (size_t p = 0; p < numParams; ++p)
             {
-                auto* param = params().getParameter (id (suffixes[p]));
-                touched.insert (id (suffixes[p]));
-                param->setValueNotifyingHost (s[p] ? 1.0f : 0.0f);
+                setNormalised (id (suffixes[p]), s[p] ? 1.0f : 0.0f);
             }
 
             for (size_t a = 0; a < std::size (patterns); ++a)
