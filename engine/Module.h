@@ -27,6 +27,17 @@ struct Port
     static bool compatible (Kind a, Kind b) noexcept { return (a == audio) == (b == audio); }
 };
 
+/** True when none of the first `n` samples is non-zero; lets a module skip
+    work for a silent input. */
+inline bool allZero (const float* samples, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        if (samples[i] != 0.0f)
+            return false;
+
+    return true;
+}
+
 /** Base of every module type. Ports are created by the constructor and never
     change afterwards, so their indices are stable for stored cables. */
 class Module

@@ -11,6 +11,7 @@
 #include "generation/KnobOptOut.h"
 #include "generation/KnobVariation.h"
 #include "generation/ModulePresets.h"
+#include "generation/RandomDraws.h"
 #include "generation/Routing.h"
 #include "modules/UncertaintyDrive.h"
 
@@ -129,19 +130,6 @@ const std::array<const char*, 19> kWiredTypes { "midi", "out", "osc", "env", "lp
 // Envelope modes and gate modes by index.
 constexpr float kTransient = 0.0f, kSustained = 1.0f, kCyclic = 2.0f;
 constexpr float kCombo = 1.0f;
-
-/** Rounds halves away from zero. */
-int nearest (double x)
-{
-    return (int) std::round (x);
-}
-
-template <typename List>
-void shuffle (List& list, juce::Random& rng)
-{
-    for (auto i = (int) list.size(); i >= 2; --i)
-        std::swap (list[(size_t) i - 1], list[(size_t) rng.nextInt (i)]);
-}
 
 /** A sound source of the rack: its audio output and its pitch and timbre
     inputs (−1 when it has none). */
@@ -308,7 +296,7 @@ private:
                 std::stable_sort (order.begin(), order.end(), [] (const auto& a, const auto& b)
                                   { return flowRank (typeOf (a.first)) < flowRank (typeOf (b.first)); });
             else
-                shuffle (order, rng);
+                shuffleFromEnd (order, rng);
 
             if (repack (order))
                 placements = order;
@@ -414,7 +402,7 @@ private:
             tryPlace (type);
 
         std::vector<juce::String> optional (recipe->optional.begin(), recipe->optional.end());
-        shuffle (optional, rng);
+        shuffleFromEnd (optional, rng);
 
         for (const auto& type : optional)
             if (rng.nextFloat() < 0.8f)
@@ -439,7 +427,7 @@ private:
             const auto a = juce::jmin (caseMin, caseMax);
             const auto b = juce::jmax (caseMin, caseMax);
             const auto u = rng.nextFloat();
-            target = juce::jlimit (1, caseSize, nearest (caseSize * (a + (b - a) * u)));
+            target = juce::jlimit (1, caseSize, nearestInteger (caseSize * (a + (b - a) * u)));
         }
 
         for (int pass = 0; pass < kMaxFillPasses; ++pass)
@@ -556,11 +544,11 @@ private:
             inUse.erase ("dly");
 
         for (auto& entry : inUse)
-            shuffle (entry.second, rng);
+            shuffleFromEnd (entry.second, rng);
 
-        shuffle (lpgOrder, rng);
-        shuffle (envOrder, rng);
-        shuffle (fltOrder, rng);
+        shuffleFromEnd (lpgOrder, rng);
+        shuffleFromEnd (envOrder, rng);
+        shuffleFromEnd (fltOrder, rng);
     }
 
     //==========================================================================
@@ -608,9 +596,9 @@ private:
 
         if (repatch)
         {
-            shuffle (pitchSources, rng);
-            shuffle (gateSources, rng);
-            shuffle (modulationSources, rng);
+            shuffleFromEnd (pitchSources, rng);
+            shuffleFromEnd (gateSources, rng);
+            shuffleFromEnd (modulationSources, rng);
         }
 
         clocked = countInUse ("seq") + countInUse ("rot") + countInUse ("pen") + countInUse ("loop") > 0;
@@ -629,7 +617,7 @@ private:
 
         if (repatch)
         {
-            shuffle (voices, rng);
+            shuffleFromEnd (voices, rng);
 
             for (auto& voice : voices)
                 if (typeOf (processor.keyForIndex (voice.module)) == "osc" && rng.nextBool())
@@ -641,7 +629,7 @@ private:
         if (repatch && (allModules || allOsc))
             wiredVoices = count;
         else
-            wiredVoices = juce::jmin (count, juce::jmax (1, nearest ((0.25 + 0.75 * density) * count)));
+            wiredVoices = juce::jmin (count, juce::jmax (1, nearestInteger ((0.25 + 0.75 * density) * count)));
     }
 
     //==========================================================================
@@ -847,7 +835,7 @@ private:
         if (density <= 0.55f || modulationSources.empty())
             return;
 
-        for (int i = nearest ((density - 0.5) * 12.0); --i >= 0;)
+        for (int i = nearestInteger ((density - 0.5) * 12.0); --i >= 0;)
         {
             const auto source = randomModulationSource();
 
@@ -878,7 +866,7 @@ private:
         if (s <= 0.01 || modulationSources.empty() || voices.empty())
             return;
 
-        for (int i = nearest ((double) voices.size() * s * 3.0); --i >= 0;)
+        for (int i = nearestInteger ((double) voices.size() * s * 3.0); --i >= 0;)
         {
             const auto& voice = voices[(size_t) rng.nextInt ((int) voices.size())];
 
@@ -936,7 +924,7 @@ private:
         }
 
         if (repatch)
-            shuffle (mixTargets, rng);
+            shuffleFromEnd (mixTargets, rng);
 
         for (size_t i = 0; i < voiceEnds.size(); ++i)
             tryCable (voiceEnds[i], mixTargets[i % mixTargets.size()]);
@@ -1066,19 +1054,14 @@ private:
 
     void tryCable (PortRef source, PortRef destination)
     {
-        auto* from = graph.getModule (source.first);
-        auto* to = graph.getModule (destination.first);
+        const Cable cable { source.first, source.second, destination.first, destination.second };
 
-        if (from == nullptr || to == nullptr
-            || ! juce::isPositiveAndBelow (source.second, (int) from->outputs.size())
-            || ! juce::isPositiveAndBelow (destination.second, (int) to->inputs.size()))
+        // The graph knows which ports exist and which kinds may be joined.
+        if (! graph.isValid (cable))
             return;
 
-        const auto sourceAudio = from->outputs[(size_t) source.second].kind == taviro::Port::audio;
-        const auto destinationAudio = to->inputs[(size_t) destination.second].kind == taviro::Port::audio;
-
-        if (sourceAudio != destinationAudio)
-            return;
+        const auto destinationAudio = graph.getModule (destination.first)->inputs[(size_t) destination.second].kind
+                                      == taviro::Port::audio;
 
         if (repatch && ! destinationAudio)
         {
@@ -1088,7 +1071,7 @@ private:
                 return;
         }
 
-        if (graph.addCable ({ source.first, source.second, destination.first, destination.second }))
+        if (graph.addCable (cable))
             ++cablesInto[destination];
     }
 

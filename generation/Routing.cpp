@@ -6,6 +6,7 @@
 
 #include "engine/TaviroProcessor.h"
 #include "generation/KnobVariation.h"
+#include "generation/RandomDraws.h"
 #include "modules/MemoryCore.h"
 
 #include <algorithm>
@@ -24,12 +25,6 @@ namespace
 float unitOrZero (float value)
 {
     return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
-}
-
-/** Nearest integer, halves away from zero. */
-int nearest (double value)
-{
-    return (int) std::round (value);
 }
 
 /** The envelope channel attack and decay a free-running channel is held to,
@@ -165,13 +160,6 @@ float Routing::currentValue (const juce::String& id, float fallback) const
     return value != nullptr ? value->load() : fallback;
 }
 
-template <typename T>
-void Routing::shuffle (std::vector<T>& list)
-{
-    for (auto i = (int) list.size(); i >= 2; --i)
-        std::swap (list[(size_t) (i - 1)], list[(size_t) rng.nextInt (i)]);
-}
-
 //==============================================================================
 bool Routing::add (PortRef source, PortRef input)
 {
@@ -181,18 +169,10 @@ bool Routing::add (PortRef source, PortRef input)
     if ((int) cables.size() >= kMaxCables)
         return false;
 
-    auto* out = outputPort (source.first, source.second);
-    auto* in = inputPort (input.first, input.second);
-
-    if (out == nullptr || in == nullptr)
-        return false;
-
-    if ((out->kind == Port::audio) != (in->kind == Port::audio))
-        return false;
-
+    // Missing ports and mismatched kinds are the graph's to judge.
     const Cable cable { source.first, source.second, input.first, input.second };
 
-    if (std::find (cables.begin(), cables.end(), cable) != cables.end())
+    if (! processor.getGraph().isValid (cable) || std::find (cables.begin(), cables.end(), cable) != cables.end())
         return false;
 
     if (! processor.getGraph().addCable (cable))
@@ -503,8 +483,8 @@ bool Routing::branchInto (int module)
     if (taps.empty())
         return false;
 
-    shuffle (freeInputs);
-    shuffle (taps);
+    taviro::shuffleFromEnd (freeInputs, rng);
+    taviro::shuffleFromEnd (taps, rng);
 
     std::vector<int> audioOutputs;
 
@@ -540,7 +520,7 @@ bool Routing::branchInto (int module)
 int Routing::expand()
 {
     auto order = modules;
-    shuffle (order);
+    taviro::shuffleFromEnd (order, rng);
 
     // 1. Unconnected modules join the audio path.
     for (auto module : order)
@@ -555,11 +535,11 @@ int Routing::expand()
     }
 
     // 2. A few extra branches anywhere in the rack.
-    const auto extraBranches = nearest (3.0 * (double) density);
+    const auto extraBranches = taviro::nearestInteger (3.0 * (double) density);
 
     for (int attempt = 0; attempt < extraBranches; ++attempt)
     {
-        shuffle (order);
+        taviro::shuffleFromEnd (order, rng);
 
         for (auto module : order)
             if (branchInto (module))
@@ -605,9 +585,9 @@ int Routing::expand()
             wakeSource ({ c.sourceModule, c.sourcePort });
 
     // 5. Modulation for free inputs.
-    shuffle (inputs);
+    taviro::shuffleFromEnd (inputs, rng);
 
-    const auto wanted = nearest ((double) density * 0.8 * (double) inputs.size());
+    const auto wanted = taviro::nearestInteger ((double) density * 0.8 * (double) inputs.size());
     int made = 0;
 
     for (const auto& input : inputs)
@@ -654,7 +634,7 @@ int Routing::expand()
     }
 
     // 7. Stacked, shared modulation.
-    auto remaining = nearest ((double) stack * (double) density
+    auto remaining = taviro::nearestInteger ((double) stack * (double) density
                               * (double) juce::jmin ((int) (sources.size() + inputs.size()), kStackingPool));
 
     if (remaining > 0)
@@ -663,7 +643,7 @@ int Routing::expand()
 
         for (int pass = 1; pass <= passes; ++pass)
         {
-            shuffle (inputs);
+            taviro::shuffleFromEnd (inputs, rng);
 
             for (const auto& input : inputs)
             {

@@ -104,9 +104,6 @@ private:
     float currentValue (const juce::String& id, float fallback) const;
     bool parameterExists (const juce::String& id) const;
 
-    template <typename T>
-    void shuffle (std::vector<T>& list);
-
     TaviroProcessor& processor;
     juce::Random& rng;
     float density = 0.0f;

@@ -18,13 +18,6 @@ inline float panAngle (float p) noexcept
     return p > -1.0f ? (std::min (p, 1.0f) + 1.0f) * kQuarterPi : 0.0f;
 }
 
-inline bool allZero (const float* x, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        if (x[i] != 0.0f)
-            return false;
-    return true;
-}
 } // namespace
 
 Conflux::Conflux (juce::AudioProcessorValueTreeState& parameters, const juce::String& key) : Module (key)

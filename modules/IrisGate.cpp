@@ -47,15 +47,6 @@ inline float softLimit (float x) noexcept
     return 6.0f * irismath::tanh (x / 6.0f);
 }
 
-bool allZero (const float* data, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        if (data[i] != 0.0f)
-            return false;
-
-    return true;
-}
-
 bool anyPositive (const float* data, int n) noexcept
 {
     for (int i = 0; i < n; ++i)

@@ -164,21 +164,14 @@ public:
 protected:
     OscillatorModule (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
         : Module (key),
-          coarse (fetch (parameters, key + ".coarse")),
-          fine (fetch (parameters, key + ".fine")),
-          transpose (fetch (parameters, key + ".transpose")),
-          modFreq (fetch (parameters, key + ".modfreq")),
-          modDest (fetch (parameters, key + ".moddest")),
-          modIndex (fetch (parameters, key + ".modindex"))
+          coarse (rawParameter (parameters, key + ".coarse")),
+          fine (rawParameter (parameters, key + ".fine")),
+          transpose (rawParameter (parameters, key + ".transpose")),
+          modFreq (rawParameter (parameters, key + ".modfreq")),
+          modDest (rawParameter (parameters, key + ".moddest")),
+          modIndex (rawParameter (parameters, key + ".modindex"))
     {
         decimator.reset();
-    }
-
-    static std::atomic<float>* fetch (juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
-    {
-        auto* value = parameters.getRawParameterValue (id);
-        jassert (value != nullptr);
-        return value;
     }
 
     /** The frequency, fine and transpose rows that head every oscillator panel. */

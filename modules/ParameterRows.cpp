@@ -4,6 +4,13 @@
 
 namespace taviro
 {
+std::atomic<float>* rawParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
+{
+    auto* value = parameters.getRawParameterValue (id);
+    jassert (value != nullptr);
+    return value;
+}
+
 
 float skewForCentre (float start, float end, float centre)
 {

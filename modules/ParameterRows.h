@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,10 @@ namespace ranges
 
 /** Appends parameters whose identifiers and display names share a stem:
     identifier = idStem + suffix, name = nameStem + name. */
+/** The live value of parameter `id`, for a module to read on the audio
+    thread; the parameter must exist. */
+std::atomic<float>* rawParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& id);
+
 class ParameterRows
 {
 public:

@@ -47,12 +47,7 @@ TimeRift::TimeRift (juce::AudioProcessorValueTreeState& parameters, const juce::
     addOutput ("outA", Port::audio);
     addOutput ("outB", Port::audio);
 
-    auto fetch = [&] (const char* suffix)
-    {
-        auto* value = parameters.getRawParameterValue (key + suffix);
-        jassert (value != nullptr);
-        return value;
-    };
+    auto fetch = [&] (const char* suffix) { return rawParameter (parameters, key + suffix); };
 
     timeA = fetch (".timeA");
     timeB = fetch (".timeB");

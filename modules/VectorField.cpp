@@ -56,14 +56,6 @@ inline void speakerGains (float x, float y, float* gains) noexcept
     speakerGains (x, y, gains[0], gains[1], gains[2], gains[3]);
 }
 
-inline bool allZero (const float* x, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        if (x[i] != 0.0f)
-            return false;
-    return true;
-}
-
 inline bool isConstant (const float* x, int n) noexcept
 {
     for (int i = 1; i < n; ++i)

@@ -51,12 +51,7 @@ VoidChamber::VoidChamber (juce::AudioProcessorValueTreeState& parameters, const 
     addOutput ("outL", Port::audio);
     addOutput ("outR", Port::audio);
 
-    auto fetch = [&] (const char* suffix)
-    {
-        auto* value = parameters.getRawParameterValue (key + suffix);
-        jassert (value != nullptr);
-        return value;
-    };
+    auto fetch = [&] (const char* suffix) { return rawParameter (parameters, key + suffix); };
 
     preDelay = fetch (".pre");
     size = fetch (".size");

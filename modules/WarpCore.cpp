@@ -55,8 +55,8 @@ struct Crush
 
 WarpCore::WarpCore (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
     : OscillatorModule (parameters, key),
-      twist (fetch (parameters, key + ".twist")),
-      crush (fetch (parameters, key + ".crush"))
+      twist (rawParameter (parameters, key + ".twist")),
+      crush (rawParameter (parameters, key + ".crush"))
 {
     addInput ("pitch", Port::control);
     addInput ("twist", Port::control);

@@ -15,10 +15,10 @@ enum ModDestination { destOff = 0, destPitch = 1, destTimbre = 2, destAmp = 3 };
 
 WaveformReactor::WaveformReactor (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
     : OscillatorModule (parameters, key),
-      timbre (fetch (parameters, key + ".timbre")),
-      symmetry (fetch (parameters, key + ".sym")),
-      order (fetch (parameters, key + ".order")),
-      modWave (fetch (parameters, key + ".modwave"))
+      timbre (rawParameter (parameters, key + ".timbre")),
+      symmetry (rawParameter (parameters, key + ".sym")),
+      order (rawParameter (parameters, key + ".order")),
+      modWave (rawParameter (parameters, key + ".modwave"))
 {
     addInput ("pitch", Port::control);
     addInput ("timbre", Port::control);
