@@ -10,13 +10,11 @@ Bridge::Bridge (juce::AudioProcessorValueTreeState& parameters) : Module ("bridg
     for (int j = 1; j <= 4; ++j)
     {
         addInput ("in" + juce::String (j), Port::audio);
-        levels[j - 1] = parameters.getRawParameterValue ("out.lev" + juce::String (j));
-        pans[j - 1] = parameters.getRawParameterValue ("out.pan" + juce::String (j));
-        jassert (levels[j - 1] != nullptr && pans[j - 1] != nullptr);
+        levels[j - 1] = rawParameter (parameters, "out.lev" + juce::String (j));
+        pans[j - 1] = rawParameter (parameters, "out.pan" + juce::String (j));
     }
 
-    master = parameters.getRawParameterValue ("out.master");
-    jassert (master != nullptr);
+    master = rawParameter (parameters, "out.master");
 }
 
 void Bridge::addParameters (ParameterList& list)

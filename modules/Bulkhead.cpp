@@ -35,10 +35,9 @@ Bulkhead::Bulkhead (juce::AudioProcessorValueTreeState& parameters, const juce::
     {
         auto& bay = bays[j - 1];
         const auto stem = key + juce::String (j);
-        bay.type = parameters.getRawParameterValue (stem + ".type");
-        bay.k1 = parameters.getRawParameterValue (stem + ".k1");
-        bay.k2 = parameters.getRawParameterValue (stem + ".k2");
-        jassert (bay.type != nullptr && bay.k1 != nullptr && bay.k2 != nullptr);
+        bay.type = rawParameter (parameters, stem + ".type");
+        bay.k1 = rawParameter (parameters, stem + ".k1");
+        bay.k2 = rawParameter (parameters, stem + ".k2");
     }
 }
 

@@ -35,14 +35,12 @@ Conflux::Conflux (juce::AudioProcessorValueTreeState& parameters, const juce::St
     for (int j = 0; j < kChannels; ++j)
     {
         const auto stem = key + juce::String (j + 1);
-        levels[j] = parameters.getRawParameterValue (stem + ".level");
-        pans[j] = parameters.getRawParameterValue (stem + ".pan");
-        jassert (levels[j] != nullptr && pans[j] != nullptr);
+        levels[j] = rawParameter (parameters, stem + ".level");
+        pans[j] = rawParameter (parameters, stem + ".pan");
     }
 
-    gain = parameters.getRawParameterValue (key + ".gain");
-    master = parameters.getRawParameterValue (key + ".master");
-    jassert (gain != nullptr && master != nullptr);
+    gain = rawParameter (parameters, key + ".gain");
+    master = rawParameter (parameters, key + ".master");
 }
 
 void Conflux::addParameters (ParameterList& list, const juce::String& key, const juce::String& letter)

@@ -61,9 +61,8 @@ ContactPlate::ContactPlate (juce::AudioProcessorValueTreeState& parameters, cons
     addOutput ("pulse", Port::pulse);
     addOutput ("press", Port::control);
 
-    transpose = parameters.getRawParameterValue (key + ".transpose");
-    glide = parameters.getRawParameterValue (key + ".glide");
-    jassert (transpose != nullptr && glide != nullptr);
+    transpose = rawParameter (parameters, key + ".transpose");
+    glide = rawParameter (parameters, key + ".glide");
 }
 
 void ContactPlate::addParameters (ParameterList& list, const juce::String& key, const juce::String& letter)

@@ -26,9 +26,8 @@ Doppler::Doppler (juce::AudioProcessorValueTreeState& parameters, const juce::St
     addOutput ("down", Port::audio);
     addOutput ("ring", Port::audio);
 
-    shift = parameters.getRawParameterValue (key + ".shift");
-    mix = parameters.getRawParameterValue (key + ".mix");
-    jassert (shift != nullptr && mix != nullptr);
+    shift = rawParameter (parameters, key + ".shift");
+    mix = rawParameter (parameters, key + ".mix");
 }
 
 void Doppler::addParameters (ParameterList& list, const juce::String& key, const juce::String& letter)

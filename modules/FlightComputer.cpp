@@ -17,12 +17,11 @@ FlightComputer::FlightComputer (juce::AudioProcessorValueTreeState& parameters, 
     addInput ("advIn", Port::pulse);
     addOutput ("chg", Port::pulse);
 
-    rate = parameters.getRawParameterValue (key + ".rate");
-    run = parameters.getRawParameterValue (key + ".run");
-    order = parameters.getRawParameterValue (key + ".order");
-    slots = parameters.getRawParameterValue (key + ".slots");
-    morph = parameters.getRawParameterValue (key + ".morph");
-    jassert (rate != nullptr && run != nullptr && order != nullptr && slots != nullptr && morph != nullptr);
+    rate = rawParameter (parameters, key + ".rate");
+    run = rawParameter (parameters, key + ".run");
+    order = rawParameter (parameters, key + ".order");
+    slots = rawParameter (parameters, key + ".slots");
+    morph = rawParameter (parameters, key + ".morph");
 }
 
 void FlightComputer::addParameters (ParameterList& list, const juce::String& key, const juce::String& letter)

@@ -78,22 +78,19 @@ void SequencerChannel::bind (juce::AudioProcessorValueTreeState& parameters, con
     jassert (maxStages >= 1 && maxStages <= kMaxStages);
     stageCount = juce::jlimit (1, kMaxStages, maxStages);
 
-    rate = parameters.getRawParameterValue (stem + ".rate");
-    steps = parameters.getRawParameterValue (stem + ".steps");
-    glide = parameters.getRawParameterValue (stem + ".glide");
-    run = parameters.getRawParameterValue (stem + ".run");
-    root = parameters.getRawParameterValue (stem + ".root");
-    scale = parameters.getRawParameterValue (stem + ".scale");
-    quantize = parameters.getRawParameterValue (stem + ".quant");
-    jassert (rate != nullptr && steps != nullptr && glide != nullptr && run != nullptr
-             && root != nullptr && scale != nullptr && quantize != nullptr);
+    rate = rawParameter (parameters, stem + ".rate");
+    steps = rawParameter (parameters, stem + ".steps");
+    glide = rawParameter (parameters, stem + ".glide");
+    run = rawParameter (parameters, stem + ".run");
+    root = rawParameter (parameters, stem + ".root");
+    scale = rawParameter (parameters, stem + ".scale");
+    quantize = rawParameter (parameters, stem + ".quant");
 
     stageValues.fill (nullptr);
 
     for (int j = 0; j < stageCount; ++j)
     {
-        stageValues[(size_t) j] = parameters.getRawParameterValue (stem + ".s" + juce::String (j + 1));
-        jassert (stageValues[(size_t) j] != nullptr);
+        stageValues[(size_t) j] = rawParameter (parameters, stem + ".s" + juce::String (j + 1));
     }
 }
 

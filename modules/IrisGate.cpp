@@ -72,9 +72,8 @@ IrisGate::IrisGate (juce::AudioProcessorValueTreeState& parameters, const juce::
     for (int c = 0; c < kChannels; ++c)
     {
         const auto stem = key + juce::String (c + 1);
-        levels[c] = parameters.getRawParameterValue (stem + ".level");
-        modes[c] = parameters.getRawParameterValue (stem + ".mode");
-        jassert (levels[c] != nullptr && modes[c] != nullptr);
+        levels[c] = rawParameter (parameters, stem + ".level");
+        modes[c] = rawParameter (parameters, stem + ".mode");
 
         indicators[c].store (0.0f);
     }

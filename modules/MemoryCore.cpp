@@ -139,14 +139,12 @@ MemoryCore::MemoryCore (juce::AudioProcessorValueTreeState& parameters, const ju
     addOutput ("gate", Port::pulse);
     addOutput ("bar", Port::pulse);
 
-    bars = parameters.getRawParameterValue (key + ".bars");
-    tempo = parameters.getRawParameterValue (key + ".tempo");
-    rec = parameters.getRawParameterValue (key + ".rec");
-    play = parameters.getRawParameterValue (key + ".play");
-    overdub = parameters.getRawParameterValue (key + ".overdub");
-    quant = parameters.getRawParameterValue (key + ".quant");
-    jassert (bars != nullptr && tempo != nullptr && rec != nullptr && play != nullptr
-             && overdub != nullptr && quant != nullptr);
+    bars = rawParameter (parameters, key + ".bars");
+    tempo = rawParameter (parameters, key + ".tempo");
+    rec = rawParameter (parameters, key + ".rec");
+    play = rawParameter (parameters, key + ".play");
+    overdub = rawParameter (parameters, key + ".overdub");
+    quant = rawParameter (parameters, key + ".quant");
 }
 
 void MemoryCore::addParameters (ParameterList& list, const juce::String& key, const juce::String& letter)

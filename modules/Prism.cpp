@@ -23,11 +23,10 @@ Prism::Prism (juce::AudioProcessorValueTreeState& parameters, const juce::String
     {
         const auto stem = key + juce::String (j);
         auto& f = filters[j - 1];
-        f.freq = parameters.getRawParameterValue (stem + ".freq");
-        f.q = parameters.getRawParameterValue (stem + ".q");
-        f.level = parameters.getRawParameterValue (stem + ".lev");
-        f.morph = parameters.getRawParameterValue (stem + ".morph");
-        jassert (f.freq != nullptr && f.q != nullptr && f.level != nullptr && f.morph != nullptr);
+        f.freq = rawParameter (parameters, stem + ".freq");
+        f.q = rawParameter (parameters, stem + ".q");
+        f.level = rawParameter (parameters, stem + ".lev");
+        f.morph = rawParameter (parameters, stem + ".morph");
     }
 }
 

@@ -58,17 +58,15 @@ Pulsar::Pulsar (juce::AudioProcessorValueTreeState& parameters, const juce::Stri
     addOutput ("ratchet", Port::pulse);
     addOutput ("tock", Port::pulse);
 
-    rate = parameters.getRawParameterValue (key + ".rate");
-    swing = parameters.getRawParameterValue (key + ".swing");
-    run = parameters.getRawParameterValue (key + ".run");
-    divAKnob = parameters.getRawParameterValue (key + ".divA");
-    divBKnob = parameters.getRawParameterValue (key + ".divB");
-    rule = parameters.getRawParameterValue (key + ".rule");
-    limit = parameters.getRawParameterValue (key + ".limit");
-    density = parameters.getRawParameterValue (key + ".density");
-    set = parameters.getRawParameterValue (key + ".set");
-    jassert (rate != nullptr && swing != nullptr && run != nullptr && divAKnob != nullptr && divBKnob != nullptr
-             && rule != nullptr && limit != nullptr && density != nullptr && set != nullptr);
+    rate = rawParameter (parameters, key + ".rate");
+    swing = rawParameter (parameters, key + ".swing");
+    run = rawParameter (parameters, key + ".run");
+    divAKnob = rawParameter (parameters, key + ".divA");
+    divBKnob = rawParameter (parameters, key + ".divB");
+    rule = rawParameter (parameters, key + ".rule");
+    limit = rawParameter (parameters, key + ".limit");
+    density = rawParameter (parameters, key + ".density");
+    set = rawParameter (parameters, key + ".set");
 }
 
 void Pulsar::addParameters (ParameterList& list, const juce::String& key, const juce::String& letter)

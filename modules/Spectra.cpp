@@ -20,15 +20,13 @@ Spectra::Spectra (juce::AudioProcessorValueTreeState& parameters, const juce::St
 
     for (int j = 0; j < numBands; ++j)
     {
-        bandLevels[j] = parameters.getRawParameterValue (key + ".b" + juce::String (j + 1));
-        jassert (bandLevels[j] != nullptr);
+        bandLevels[j] = rawParameter (parameters, key + ".b" + juce::String (j + 1));
     }
 
-    q = parameters.getRawParameterValue (key + ".q");
-    response = parameters.getRawParameterValue (key + ".response");
-    tilt = parameters.getRawParameterValue (key + ".tilt");
-    level = parameters.getRawParameterValue (key + ".level");
-    jassert (q != nullptr && response != nullptr && tilt != nullptr && level != nullptr);
+    q = rawParameter (parameters, key + ".q");
+    response = rawParameter (parameters, key + ".response");
+    tilt = rawParameter (parameters, key + ".tilt");
+    level = rawParameter (parameters, key + ".level");
 }
 
 void Spectra::addParameters (ParameterList& list, const juce::String& key, const juce::String& letter)

@@ -119,10 +119,9 @@ ThrusterArray::ThrusterArray (juce::AudioProcessorValueTreeState& parameters, co
     for (int c = 0; c < kChannels; ++c)
     {
         const auto stem = key + juce::String (c + 1);
-        attackTimes[c] = parameters.getRawParameterValue (stem + ".attack");
-        decayTimes[c] = parameters.getRawParameterValue (stem + ".decay");
-        modes[c] = parameters.getRawParameterValue (stem + ".mode");
-        jassert (attackTimes[c] != nullptr && decayTimes[c] != nullptr && modes[c] != nullptr);
+        attackTimes[c] = rawParameter (parameters, stem + ".attack");
+        decayTimes[c] = rawParameter (parameters, stem + ".decay");
+        modes[c] = rawParameter (parameters, stem + ".mode");
 
         indicators[c].store (0.0f);
         manualGates[c].store (false);

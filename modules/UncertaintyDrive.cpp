@@ -49,11 +49,10 @@ UncertaintyDrive::UncertaintyDrive (juce::AudioProcessorValueTreeState& paramete
     addOutput ("srv1", Port::control);
     addOutput ("srv2", Port::control);
 
-    rate1 = parameters.getRawParameterValue (key + ".rate1");
-    rate2 = parameters.getRawParameterValue (key + ".rate2");
-    quantizedN = parameters.getRawParameterValue (key + ".n");
-    storedSkew = parameters.getRawParameterValue (key + ".skew");
-    jassert (rate1 != nullptr && rate2 != nullptr && quantizedN != nullptr && storedSkew != nullptr);
+    rate1 = rawParameter (parameters, key + ".rate1");
+    rate2 = rawParameter (parameters, key + ".rate2");
+    quantizedN = rawParameter (parameters, key + ".n");
+    storedSkew = rawParameter (parameters, key + ".skew");
 }
 
 void UncertaintyDrive::addParameters (ParameterList& list, const juce::String& key, const juce::String& letter)

@@ -83,12 +83,11 @@ VectorField::VectorField (juce::AudioProcessorValueTreeState& parameters, const 
     {
         auto& c = channels[j];
         const auto stem = key + juce::String (j + 1);
-        c.level = parameters.getRawParameterValue (stem + ".level");
-        c.angle = parameters.getRawParameterValue (stem + ".angle");
-        c.radius = parameters.getRawParameterValue (stem + ".radius");
-        c.rate = parameters.getRawParameterValue (stem + ".rate");
-        c.reverse = parameters.getRawParameterValue (stem + ".dir");
-        jassert (c.level != nullptr && c.angle != nullptr && c.radius != nullptr && c.rate != nullptr && c.reverse != nullptr);
+        c.level = rawParameter (parameters, stem + ".level");
+        c.angle = rawParameter (parameters, stem + ".angle");
+        c.radius = rawParameter (parameters, stem + ".radius");
+        c.rate = rawParameter (parameters, stem + ".rate");
+        c.reverse = rawParameter (parameters, stem + ".dir");
     }
 }
 
