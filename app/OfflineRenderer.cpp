@@ -3,7 +3,7 @@
 #include "engine/NumberText.h"
 #include "engine/TaviroProcessor.h"
 #include "generation/Presets.h"
-#include "mobile/MobileSession.h"
+#include "engine/PatchFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -216,7 +216,7 @@ int runOfflineRender (const juce::StringArray& arguments, std::ostream& out, std
 
     if (options.patch != juce::File())
     {
-        patchXml = mobile::MobileSession::readPatchFile (options.patch, "PARAMS");
+        patchXml = readPatchFile (options.patch, "PARAMS");
 
         if (patchXml == nullptr)
             return fail ("cannot read patch file " + options.patch.getFullPathName() + " (missing, unreadable or not a patch)");

@@ -5,7 +5,7 @@
 
 #include "generation/PatchLibrary.h"
 #include "generation/Presets.h"
-#include "mobile/MobileSession.h"
+#include "engine/PatchFile.h"
 #include "modules/FlightComputer.h"
 
 #include <cmath>
@@ -117,7 +117,7 @@ void TaviroProcessor::Morpher::begin (int slot)
         std::unique_ptr<juce::XmlElement> xml;
 
         if (juce::File::isAbsolutePath (path))
-            xml = taviro::mobile::MobileSession::readPatchFile (juce::File (path), processor.parameters.state.getType());
+            xml = taviro::readPatchFile (juce::File (path), processor.parameters.state.getType());
 
         if (xml == nullptr)
         {

@@ -21,11 +21,6 @@ public:
         file only once it is complete; false leaves the old file untouched. */
     static bool save (TaviroProcessor& processor, const juce::File& file);
 
-    /** Parses a patch file: the root element when the file is XML whose root
-        has the given tag, else null. Oversized files and elements nested
-        deeper than any patch are refused without parsing. */
-    static std::unique_ptr<juce::XmlElement> readPatchFile (const juce::File& file, const juce::Identifier& rootType);
-
     /** save, with a check between writing the temporary file and replacing
         the target; the target is replaced only when it returns true. Lets
         tests stand in for a save that is cut short. */

@@ -1,3 +1,4 @@
+#include "engine/PatchFile.h"
 #include "mobile/MobileSession.h"
 #include "ProcessorFixture.h"
 
@@ -116,6 +117,6 @@ TEST_F (MobileSessionTest, ASaveCutShortLeavesTheOldSessionIntact)
 TEST_F (MobileSessionTest, APipeNamedLikeAPatchIsRefusedWithoutBlocking)
 {
     ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
-    EXPECT_EQ (MobileSession::readPatchFile (file, "PARAMS"), nullptr);
+    EXPECT_EQ (taviro::readPatchFile (file, "PARAMS"), nullptr);
     EXPECT_FALSE (MobileSession::load (processor, file));
 }

@@ -2,6 +2,7 @@
 #include "ProcessorFixture.h"
 
 #include "generation/PatchLibrary.h"
+#include "engine/PatchFile.h"
 #include "mobile/MobileSession.h"
 
 #include <atomic>
@@ -51,7 +52,7 @@ std::unique_ptr<juce::XmlElement> markedPatch (const juce::String& marker)
 
 std::unique_ptr<juce::XmlElement> readPatch (const juce::File& file)
 {
-    return taviro::mobile::MobileSession::readPatchFile (file, "PARAMS");
+    return taviro::readPatchFile (file, "PARAMS");
 }
 
 void writeText (const juce::File& file, const juce::String& text)
