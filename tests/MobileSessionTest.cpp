@@ -1,5 +1,6 @@
 #include "engine/PatchFile.h"
 #include "mobile/MobileSession.h"
+#include "PatchLibraryTestSupport.h"
 #include "ProcessorFixture.h"
 
 #include <sys/stat.h>
@@ -14,20 +15,14 @@ namespace
 class MobileSessionTest : public test::ProcessorFixture
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::createTempFile ("session-test");
-        ASSERT_TRUE (folder.createDirectory());
-        file = folder.getChildFile ("Session.k700k");
-    }
+    void SetUp() override { ASSERT_TRUE (folder.isDirectory()); }
 
-    void TearDown() override
-    {
-        folder.setReadOnly (false, true);
-        folder.deleteRecursively();
-    }
+    // Some tests make the folder read-only; give it back for the clean-up.
+    void TearDown() override { folder.setReadOnly (false, true); }
 
-    juce::File folder, file;
+    test::TemporaryFolder temp { "TaviroSessionTest" };
+    juce::File folder = temp.get();
+    juce::File file = folder.getChildFile ("Session.k700k");
 };
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "app/OfflineRenderer.h"
+#include "PatchLibraryTestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -12,14 +13,7 @@ namespace
 class OfflineRendererTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::createTempFile ("render");
-        ASSERT_TRUE (folder.createDirectory());
-        output = folder.getChildFile ("out.wav");
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
+    void SetUp() override { ASSERT_TRUE (folder.isDirectory()); }
 
     int render (juce::StringArray args)
     {
@@ -53,7 +47,9 @@ protected:
         return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (new juce::FileInputStream (output), true));
     }
 
-    juce::File folder, output;
+    taviro::test::TemporaryFolder temp { "TaviroRenderTest" };
+    juce::File folder = temp.get();
+    juce::File output = folder.getChildFile ("out.wav");
     std::ostringstream out, err;
 };
 } // namespace

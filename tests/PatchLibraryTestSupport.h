@@ -43,6 +43,8 @@ public:
 
 private:
     juce::File folder;
+
+    JUCE_DECLARE_NON_COPYABLE (TemporaryFolder)
 };
 
 /** A seed whose generator's first nextInt(40) gives `adjective` and second
