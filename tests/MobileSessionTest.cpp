@@ -1,6 +1,6 @@
 #include "engine/PatchFile.h"
 #include "mobile/MobileSession.h"
-#include "PatchLibraryTestSupport.h"
+#include "TemporaryFolder.h"
 #include "ProcessorFixture.h"
 
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 #include "app/OfflineRenderer.h"
-#include "PatchLibraryTestSupport.h"
+#include "TemporaryFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -5,6 +5,7 @@
 #include "app/ProgramExport.h"
 #include "engine/TaviroProcessor.h"
 #include "generation/Presets.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,7 @@ namespace
 class ProgramOptionsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::createTempFile ("programs");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
+    void SetUp() override { ASSERT_TRUE (folder.isDirectory()); }
 
     int run (juce::StringArray args, bool render)
     {
@@ -45,7 +40,8 @@ protected:
         return out.str().empty() && ! text.empty() && text.find ('\n') == text.size() - 1;
     }
 
-    juce::File folder;
+    taviro::test::TemporaryFolder temp { "TaviroProgramTest" };
+    juce::File folder = temp.get();
     std::ostringstream out, err;
 };
 } // namespace
