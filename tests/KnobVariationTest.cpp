@@ -367,6 +367,53 @@ TEST_F (KnobVariationTest, NonMusicalStagesAndLookAlikesMoveByTheAmount)
     }
 }
 
+TEST_F (KnobVariationTest, DrawsOncePerFreeKnobInParameterOrder)
+{
+    // Walking the parameters in order: held knobs, other modules' knobs and
+    // non-continuous parameters take no draw; a musical stage takes
+    // nextInt (15), every other knob one nextFloat.
+    const juce::StringArray keys { "seq2", "envC", "mixB" };
+    const KnobLocks locks (stateWithHeld ("envC1.attack,seq2A.s5,mixB.master"), true);
+
+    for (int seed = 1; seed <= 4; ++seed)
+    {
+        for (const bool musical : { true, false })
+        {
+            const auto before = snapshot();
+            const auto amount = 0.3f;
+            juce::Random oracle (seedFor (seed));
+            std::vector<float> expected = before;
+            const auto& all = processor.getParameters();
+
+            for (int i = 0; i < all.size(); ++i)
+            {
+                if (! isFloat (all[i]))
+                    continue;
+
+                const auto id = idAt (i);
+
+                if (! (id.startsWith ("seq2") || id.startsWith ("envC") || id.startsWith ("mixB")) || locks.isHeld (id))
+                    continue;
+
+                const auto b = musical && knobVariation::isMusicalStep (id)
+                                   ? ((float) oracle.nextInt (15) + 0.5f) / 15.0f
+                                   : before[(size_t) i] + amount * (2.0f * oracle.nextFloat() - 1.0f);
+                auto* p = static_cast<juce::RangedAudioParameter*> (all[i]);
+                expected[(size_t) i] = p->convertTo0to1 (p->convertFrom0to1 (knobVariation::windowFor (id).clipValue (b)));
+            }
+
+            juce::Random rng (seedFor (seed));
+            processor.perturbKnobs (rng, keys, amount, musical, locks);
+            const auto after = snapshot();
+
+            for (size_t i = 0; i < after.size(); ++i)
+                EXPECT_NEAR (after[i], expected[i], 1.0e-5f) << idAt ((int) i) << " seed " << seed << " musical " << musical;
+
+            EXPECT_EQ (rng.nextInt(), oracle.nextInt()) << "no further draw";
+        }
+    }
+}
+
 TEST_F (KnobVariationTest, SameSeedSameKnobs)
 {
     const juce::StringArray keys { "osc1", "envA", "seq", "dlyA", "mixA" };

@@ -1,6 +1,7 @@
 #include "ProcessorFixture.h"
 
 #include "generation/KnobVariation.h"
+#include "generation/RandomDraws.h"
 #include "generation/Routing.h"
 #include "modules/MemoryCore.h"
 
@@ -959,6 +960,37 @@ TEST_F (RoutingTest, BranchIntoFeedsAFreeInputFromATapAndCablesTheOutput)
     }
 
     EXPECT_EQ (seen, taps) << "every tap is drawn sometimes";
+}
+
+TEST_F (RoutingTest, BranchIntoDrawsInputsThenTapsThenTheOutputs)
+{
+    // A mixer has six free audio inputs and two audio outputs; osc1's three
+    // audio outputs are the taps. The draws: shuffle the free inputs, shuffle
+    // the taps, pick the mixer output, pick the output module's input — and
+    // nothing else.
+    for (int seed = 1; seed <= 30; ++seed)
+    {
+        clearCables (processor);
+        rack ({ "osc1", "mixA", "out" });
+        connect ({ "osc1", 0, "out", 0 });
+
+        juce::Random oracle (seed);
+        std::vector<int> freeInputs { 0, 1, 2, 3, 4, 5 };
+        std::vector<int> taps { 0, 1, 2 };
+        taviro::shuffleFromEnd (freeInputs, oracle);
+        taviro::shuffleFromEnd (taps, oracle);
+        const auto mixerOutput = oracle.nextInt (2);
+        const auto outputInput = oracle.nextInt (4);
+
+        auto& r = makeRouting ({}, seed);
+        const auto before = graphCables();
+        ASSERT_TRUE (r.branchInto (idx ("mixA"))) << "seed " << seed;
+
+        const std::vector<Cable> expected { toCable (processor, { "osc1", taps.front(), "mixA", freeInputs.front() }),
+                                            toCable (processor, { "mixA", mixerOutput, "out", outputInput }) };
+        EXPECT_EQ (addedSince (before, graphCables()), expected) << "seed " << seed;
+        EXPECT_EQ (rng->nextInt(), oracle.nextInt()) << "no further draw, seed " << seed;
+    }
 }
 
 TEST_F (RoutingTest, BranchIntoNeverClosesALoop)
