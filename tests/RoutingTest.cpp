@@ -1079,6 +1079,51 @@ TEST_F (RoutingTest, ZeroDensityOnlyWakesSources)
     EXPECT_FALSE (r.reaches (idx ("osc1"), idx ("fltA"))) << "nothing was branched";
 }
 
+TEST_F (RoutingTest, ZeroDensityStillMakesItsDraws)
+{
+    // Even with nothing to add, expand shuffles the rack, draws once for each
+    // unconnected module, once for the pitch input of a cabled oscillator
+    // (melodic) and shuffles the inputs; stacking at density 0 draws nothing.
+    for (int seed = 1; seed <= 20; ++seed)
+    {
+        clearCables (processor);
+        rack ({ "osc1", "fltA", "penA", "out" });
+        connect ({ "osc1", 0, "out", 0 });
+
+        Options o;
+        o.density = 0.0f;
+        o.stack = 1.0f;
+        o.melodic = 0.5f;
+        auto& r = makeRouting (o, seed);
+        ASSERT_EQ (r.expand(), 0);
+
+        // osc1's timbre and every control input of the clock are always
+        // worth modulating; the filter carries no signal.
+        std::set<PortRef> expectedInputs { at ("osc1", 1) };
+        const auto* clock = processor.getGraph().getModule (idx ("penA"));
+
+        for (int j = 0; j < (int) clock->inputs.size(); ++j)
+            if (clock->inputs[(size_t) j].kind != Port::audio)
+                expectedInputs.insert (at ("penA", j));
+
+        juce::Random oracle (seed);
+        std::vector<int> order { 0, 1, 2, 3 };
+        taviro::shuffleFromEnd (order, oracle);
+        oracle.nextFloat();  // fltA, unconnected
+        oracle.nextFloat();  // penA, unconnected
+
+        if (oracle.nextFloat() < o.melodic)
+            expectedInputs.insert (at ("osc1", 0));
+
+        std::vector<PortRef> shuffled (expectedInputs.begin(), expectedInputs.end());
+        taviro::shuffleFromEnd (shuffled, oracle);
+
+        EXPECT_EQ (std::set<PortRef> (r.inputs.begin(), r.inputs.end()), expectedInputs) << "seed " << seed;
+        EXPECT_EQ (rng->nextInt(), oracle.nextInt()) << "seed " << seed;
+        EXPECT_EQ (graphCables().size(), 1u);
+    }
+}
+
 TEST_F (RoutingTest, DensityClampsToOne)
 {
     rack ({ "osc1", "envA", "lpgA", "fltA", "souA", "seq", "out" });
