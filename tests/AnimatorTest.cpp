@@ -6,6 +6,7 @@
 #include "panels/KnobTouch.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -482,6 +483,58 @@ TEST_F (AnimatorTest, RebuildsAreSeededAndDeterministic)
     {
         EXPECT_EQ (animator().knobs[i].anchor, firstDraws[i].anchor);
         EXPECT_EQ (animator().knobs[i].phase, firstDraws[i].phase);
+    }
+}
+
+TEST_F (AnimatorTest, RebuildDrawsFollowTheSeededOrder)
+{
+    // The draws of one rebuild, in order: the depth and the spread when they
+    // are random, one rate per placement (also for a key that is no module),
+    // then one speed draw per fresh knob.
+    setCabinet (24, "osc1,o,envA,mixA");
+    setting ("animAmount", 0.8);
+    setting ("animVariance", 0.3);
+
+    struct Case { bool randomDepth, randomSpread; };
+    const Case cases[] = { { false, false }, { true, false }, { false, true }, { true, true } };
+
+    for (const auto& c : cases)
+    {
+        setting ("animAmountRandom", c.randomDepth);
+        setting ("animVarianceRandom", c.randomSpread);
+        processor.setAnimating (false);
+        processor.setAnimating (true);
+        ASSERT_EQ (animator().rebuilds, 1);
+
+        juce::Random rng ((juce::int64) (std::uint32_t) 2654435761u);
+        const auto depth = c.randomDepth ? 0.15f + 0.75f * rng.nextFloat() : 0.8f;
+        const auto variance = c.randomSpread ? rng.nextFloat() : 0.3f;
+
+        std::map<juce::String, float> rates;
+
+        for (const auto* key : { "osc1", "o", "envA", "mixA" })
+            rates[key] = 0.03f + 0.12f * rng.nextFloat() * (variance + 0.25f);
+
+        size_t i = 0;
+
+        for (auto* p : processor.getParameters())
+        {
+            const auto id = static_cast<juce::RangedAudioParameter*> (p)->paramID;
+            const auto owner = processor.ownerKeyForParam (id);
+
+            if (! isContinuous (p) || (owner != "osc1" && owner != "envA" && owner != "mixA"))
+                continue;
+
+            ASSERT_LT (i, animator().knobs.size()) << id;
+            const auto& entry = animator().knobs[i++];
+            ASSERT_EQ (entry.parameter->paramID, id);
+
+            const auto w = rng.nextFloat();
+            EXPECT_FLOAT_EQ (entry.baseSpeed, rates[owner] * (0.6f + 0.8f * w * (variance + 0.2f))) << id;
+            EXPECT_FLOAT_EQ (entry.depth, depth * 0.3f) << id;
+        }
+
+        EXPECT_EQ (i, animator().knobs.size());
     }
 }
 
