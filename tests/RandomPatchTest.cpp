@@ -3,6 +3,7 @@
 
 #include "generation/Animator.h"
 #include "generation/KnobOptOut.h"
+#include "generation/ModulePresets.h"
 #include "generation/Morpher.h"
 #include "generation/RandomPatch.h"
 #include "tests/ProcessorFixture.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -230,6 +232,54 @@ TEST_F (RandomPatchTest, ASmallCaseGetsAVoiceFirstAndOnlyWhatFits)
         EXPECT_EQ (placements[3].first, "out");
         EXPECT_LE (occupiedSpaces(), 4);
         EXPECT_EQ (processor.getCaseSize(), 4);
+    }
+}
+
+TEST_F (RandomPatchTest, ASmallRandomDrawsInItsFixedOrder)
+{
+    // A case of 4 spaces holds osc1, lpgA, envA and out and nothing else, and
+    // without knob variation every draw of the roll can be replayed here:
+    // recipe, shuffle and chances of the optional modules, density, presets,
+    // transposition, the free-running envelope, the gate mode and the name.
+    processor.setCaseSize (4);
+    setSetting ("randKnobVar", 0.0);
+    const std::array<int, 8> steps { -24, -12, -12, 0, 0, 0, 7, 12 };
+
+    for (const int seed : { 5, 321, 90001 })
+    {
+        const auto name = processor.randomizePatch (seed, false);
+
+        juce::Random rng (seed);
+        const auto& recipe = recipes()[(size_t) rng.nextInt (10)];
+
+        for (auto i = recipe.optional.size(); i >= 2; --i)
+            rng.nextInt (i);
+
+        for (int i = 0; i < recipe.optional.size(); ++i)
+            rng.nextFloat();
+
+        const auto density = rng.nextFloat();
+        const auto label = density < 0.36f ? "lightly patched" : density < 0.72f ? "moderately patched" : "densely patched";
+
+        rng.nextInt ((int) zorv::modulePresetsFor ("osc").size());
+        const auto transpose = steps[(size_t) rng.nextInt (8)];
+        rng.nextInt ((int) zorv::modulePresetsFor ("lpg").size());
+        rng.nextInt ((int) zorv::modulePresetsFor ("env").size());
+
+        const auto attack = 0.2f + 2.3f * rng.nextFloat();
+        const auto decay = 0.08f + 2.12f * rng.nextFloat();
+        const auto gateMode = rng.nextInt (3);
+        const auto expectedName = TaviroProcessor::generatePatchName (rng);
+
+        ASSERT_EQ (placedTypes().joinIntoString (","), "osc,lpg,env,out") << seed;
+        EXPECT_EQ (processor.parameters.state.getProperty ("patchIdea").toString(), recipe.name + "  -  " + label) << seed;
+        EXPECT_EQ (parameterValue ("osc1.transpose"), (float) transpose) << seed;
+        EXPECT_EQ (parameterValue ("envA1.mode"), 2.0f) << seed;
+        EXPECT_NEAR (parameterValue ("envA1.attack"), attack, attack * 1.0e-3f) << seed;
+        EXPECT_NEAR (parameterValue ("envA1.decay"), decay, decay * 1.0e-3f) << seed;
+        EXPECT_EQ (parameterValue ("lpgA1.mode"), (float) gateMode) << seed;
+        EXPECT_EQ (parameterValue ("lpgA1.level"), 0.0f) << seed;
+        EXPECT_EQ (name, expectedName) << seed;
     }
 }
 
