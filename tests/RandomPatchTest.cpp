@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 using namespace taviro;
 using taviro::test::ProcessorFixture;
@@ -548,6 +550,41 @@ TEST_F (RandomPatchTest, PinkNoiseIsTheVoiceOfARackWithoutOscillators)
         pinkIntoGate = pinkIntoGate || (c.sourceModule == sou && c.sourcePort == 1 && c.destModule == lpg && c.destPort < 4);
 
     EXPECT_TRUE (pinkIntoGate);
+}
+
+TEST_F (RandomPatchTest, EffectsOfARackWithoutVoicesStillReachTheOutputStage)
+{
+    // No oscillator, twist or noise module: there is no voice end to feed the
+    // effects, yet their outputs are still cabled into the output stage.
+    using Link = std::tuple<const char*, int, const char*, int>;
+
+    struct Case
+    {
+        const char* rack;
+        std::vector<Link> expected;
+    };
+
+    const std::vector<Case> cases {
+        // Output module only: of its returns in2, in3 and in4 the delay takes
+        // the second, the reverb the last for both sides.
+        { "dlyA@0,revA@1,out@2", { { "dlyA", 0, "out", 2 }, { "revA", 0, "out", 3 }, { "revA", 1, "out", 3 } } },
+        // A mixer has two returns: delay into reverb, reverb into the returns.
+        { "mixA@0,dlyA@1,revA@2,out@3",
+          { { "dlyA", 0, "revA", 0 }, { "dlyA", 1, "revA", 1 }, { "revA", 0, "mixA", 4 }, { "revA", 1, "mixA", 5 } } },
+    };
+
+    setSetting ("rpDensity", 0.5);
+
+    for (const auto& c : cases)
+    {
+        setCabinet (6, c.rack);
+        processor.randomizePatch (17, true);
+        const auto cables = processor.getGraph().copyCables();
+
+        for (const auto& [from, fromPort, to, toPort] : c.expected)
+            EXPECT_TRUE (std::find (cables.begin(), cables.end(), cable (from, fromPort, to, toPort)) != cables.end())
+                << c.rack << ": " << from << ":" << fromPort << " -> " << to << ":" << toPort;
+    }
 }
 
 TEST_F (RandomPatchTest, RepatchWithMidiOffLeavesTheKeysUnwired)
