@@ -932,7 +932,9 @@ private:
 
     void wireEffects()
     {
-        if (density <= 0.18f || voiceEnds.empty())
+        // A rack without voices has no voice end to feed the effects; their
+        // outputs are still cabled into the output stage.
+        if (density <= 0.18f)
             return;
 
         const auto r0 = mixedOutput ? 0 : 1;
@@ -945,7 +947,9 @@ private:
 
         if (hasDelay && hasReverb && returns <= 2)
         {
-            tryCable (voiceEnds[0], { dly, 0 });
+            if (! voiceEnds.empty())
+                tryCable (voiceEnds[0], { dly, 0 });
+
             tryCable ({ dly, 0 }, { rev, 0 });
             tryCable ({ dly, 1 }, { rev, 1 });
             tryCable ({ rev, 0 }, returnTargets[0]);
@@ -978,11 +982,12 @@ private:
         }
     }
 
-    /** Voice end 0 into the effect's first input, voice end 1 (if any)
-        into its second. */
+    /** Voice end 0 (if any) into the effect's first input, voice end 1 (if
+        any) into its second. */
     void feedFirstTwoVoices (int effect)
     {
-        tryCable (voiceEnds[0], { effect, 0 });
+        if (! voiceEnds.empty())
+            tryCable (voiceEnds[0], { effect, 0 });
 
         if (voiceEnds.size() > 1)
             tryCable (voiceEnds[1], { effect, 1 });

@@ -3,6 +3,7 @@
 
 #include "generation/Animator.h"
 #include "generation/KnobOptOut.h"
+#include "generation/ModulePresets.h"
 #include "generation/Morpher.h"
 #include "generation/RandomPatch.h"
 #include "tests/ProcessorFixture.h"
@@ -12,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 using namespace taviro;
 using taviro::test::ProcessorFixture;
@@ -230,6 +234,54 @@ TEST_F (RandomPatchTest, ASmallCaseGetsAVoiceFirstAndOnlyWhatFits)
         EXPECT_EQ (placements[3].first, "out");
         EXPECT_LE (occupiedSpaces(), 4);
         EXPECT_EQ (processor.getCaseSize(), 4);
+    }
+}
+
+TEST_F (RandomPatchTest, ASmallRandomDrawsInItsFixedOrder)
+{
+    // A case of 4 spaces holds osc1, lpgA, envA and out and nothing else, and
+    // without knob variation every draw of the roll can be replayed here:
+    // recipe, shuffle and chances of the optional modules, density, presets,
+    // transposition, the free-running envelope, the gate mode and the name.
+    processor.setCaseSize (4);
+    setSetting ("randKnobVar", 0.0);
+    const std::array<int, 8> steps { -24, -12, -12, 0, 0, 0, 7, 12 };
+
+    for (const int seed : { 5, 321, 90001 })
+    {
+        const auto name = processor.randomizePatch (seed, false);
+
+        juce::Random rng (seed);
+        const auto& recipe = recipes()[(size_t) rng.nextInt (10)];
+
+        for (auto i = recipe.optional.size(); i >= 2; --i)
+            rng.nextInt (i);
+
+        for (int i = 0; i < recipe.optional.size(); ++i)
+            rng.nextFloat();
+
+        const auto density = rng.nextFloat();
+        const auto label = density < 0.36f ? "lightly patched" : density < 0.72f ? "moderately patched" : "densely patched";
+
+        rng.nextInt ((int) zorv::modulePresetsFor ("osc").size());
+        const auto transpose = steps[(size_t) rng.nextInt (8)];
+        rng.nextInt ((int) zorv::modulePresetsFor ("lpg").size());
+        rng.nextInt ((int) zorv::modulePresetsFor ("env").size());
+
+        const auto attack = 0.2f + 2.3f * rng.nextFloat();
+        const auto decay = 0.08f + 2.12f * rng.nextFloat();
+        const auto gateMode = rng.nextInt (3);
+        const auto expectedName = TaviroProcessor::generatePatchName (rng);
+
+        ASSERT_EQ (placedTypes().joinIntoString (","), "osc,lpg,env,out") << seed;
+        EXPECT_EQ (processor.parameters.state.getProperty ("patchIdea").toString(), recipe.name + "  -  " + label) << seed;
+        EXPECT_EQ (parameterValue ("osc1.transpose"), (float) transpose) << seed;
+        EXPECT_EQ (parameterValue ("envA1.mode"), 2.0f) << seed;
+        EXPECT_NEAR (parameterValue ("envA1.attack"), attack, attack * 1.0e-3f) << seed;
+        EXPECT_NEAR (parameterValue ("envA1.decay"), decay, decay * 1.0e-3f) << seed;
+        EXPECT_EQ (parameterValue ("lpgA1.mode"), (float) gateMode) << seed;
+        EXPECT_EQ (parameterValue ("lpgA1.level"), 0.0f) << seed;
+        EXPECT_EQ (name, expectedName) << seed;
     }
 }
 
@@ -498,6 +550,41 @@ TEST_F (RandomPatchTest, PinkNoiseIsTheVoiceOfARackWithoutOscillators)
         pinkIntoGate = pinkIntoGate || (c.sourceModule == sou && c.sourcePort == 1 && c.destModule == lpg && c.destPort < 4);
 
     EXPECT_TRUE (pinkIntoGate);
+}
+
+TEST_F (RandomPatchTest, EffectsOfARackWithoutVoicesStillReachTheOutputStage)
+{
+    // No oscillator, twist or noise module: there is no voice end to feed the
+    // effects, yet their outputs are still cabled into the output stage.
+    using Link = std::tuple<const char*, int, const char*, int>;
+
+    struct Case
+    {
+        const char* rack;
+        std::vector<Link> expected;
+    };
+
+    const std::vector<Case> cases {
+        // Output module only: of its returns in2, in3 and in4 the delay takes
+        // the second, the reverb the last for both sides.
+        { "dlyA@0,revA@1,out@2", { { "dlyA", 0, "out", 2 }, { "revA", 0, "out", 3 }, { "revA", 1, "out", 3 } } },
+        // A mixer has two returns: delay into reverb, reverb into the returns.
+        { "mixA@0,dlyA@1,revA@2,out@3",
+          { { "dlyA", 0, "revA", 0 }, { "dlyA", 1, "revA", 1 }, { "revA", 0, "mixA", 4 }, { "revA", 1, "mixA", 5 } } },
+    };
+
+    setSetting ("rpDensity", 0.5);
+
+    for (const auto& c : cases)
+    {
+        setCabinet (6, c.rack);
+        processor.randomizePatch (17, true);
+        const auto cables = processor.getGraph().copyCables();
+
+        for (const auto& [from, fromPort, to, toPort] : c.expected)
+            EXPECT_TRUE (std::find (cables.begin(), cables.end(), cable (from, fromPort, to, toPort)) != cables.end())
+                << c.rack << ": " << from << ":" << fromPort << " -> " << to << ":" << toPort;
+    }
 }
 
 TEST_F (RandomPatchTest, RepatchWithMidiOffLeavesTheKeysUnwired)
