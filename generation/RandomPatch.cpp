@@ -932,8 +932,8 @@ private:
 
     void wireEffects()
     {
-        // A rack without voices has no voice end to feed the effects; their
-        // outputs are still cabled into the output stage.
+        // A rack with fewer voices than an effect has inputs leaves those
+        // inputs free (see voiceEnd); the effect outputs are still cabled.
         if (density <= 0.18f)
             return;
 
@@ -947,9 +947,7 @@ private:
 
         if (hasDelay && hasReverb && returns <= 2)
         {
-            if (! voiceEnds.empty())
-                tryCable (voiceEnds[0], { dly, 0 });
-
+            tryCable (voiceEnd (0), { dly, 0 });
             tryCable ({ dly, 0 }, { rev, 0 });
             tryCable ({ dly, 1 }, { rev, 1 });
             tryCable ({ rev, 0 }, returnTargets[0]);
@@ -982,15 +980,18 @@ private:
         }
     }
 
-    /** Voice end 0 (if any) into the effect's first input, voice end 1 (if
-        any) into its second. */
+    /** Voice end 0 into the effect's first input, voice end 1 into its second. */
     void feedFirstTwoVoices (int effect)
     {
-        if (! voiceEnds.empty())
-            tryCable (voiceEnds[0], { effect, 0 });
+        tryCable (voiceEnd (0), { effect, 0 });
+        tryCable (voiceEnd (1), { effect, 1 });
+    }
 
-        if (voiceEnds.size() > 1)
-            tryCable (voiceEnds[1], { effect, 1 });
+    /** Voice end i, or a port of no module when there are fewer voices:
+        tryCable skips a cable from it like any cable with a missing end. */
+    PortRef voiceEnd (size_t i) const
+    {
+        return i < voiceEnds.size() ? voiceEnds[i] : PortRef { -1, 0 };
     }
 
     int routeRemaining()
