@@ -177,4 +177,22 @@ juce::Font TaviroLookAndFeel::getTextButtonFont (juce::TextButton&, int)
     return juce::Font (kChoiceFontHeight, juce::Font::bold);
 }
 
+void TaviroLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    auto* box = dynamic_cast<juce::ComboBox*> (label.getParentComponent());
+
+    if (box == nullptr || label.isBeingEdited())
+    {
+        juce::LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    const auto font = getLabelFont (label);
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    g.setColour (box->findColour (juce::ComboBox::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (font);
+    g.drawFittedText (label.getText(), area, label.getJustificationType(),
+                      juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
+}
+
 } // namespace taviro

@@ -41,6 +41,11 @@ public:
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
 
+    /** A selector's text is drawn in the palette in force: a combo box
+        copies its text colour into its label only when its look and feel
+        changes, not when the palette does. */
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+
     /** The cap colour a slider's "caprole" asks for, from the slots in force. */
     static juce::Colour capColour (const juce::Slider&);
 

@@ -146,6 +146,38 @@ TEST_F (LookAndFeel, ScaleTicksAtTheEndsAndMiddle)
     EXPECT_LT (tickAt (180.0f), 40) << "only the knob's soft shadow reaches there";
 }
 
+TEST_F (LookAndFeel, SelectorTextFollowsThePalette)
+{
+    // A box made under Classic Silver (dark text), shown after Midnight's
+    // palette is applied, writes in Midnight's light text.
+    TaviroLookAndFeel feel;
+    juce::ComboBox box;
+    box.setLookAndFeel (&feel);
+    box.addItem ("SUSTAINED", 1);
+    box.setSelectedId (1, juce::dontSendNotification);
+    box.setBounds (0, 0, 64, 20);
+
+    const auto brightestInk = [&]
+    {
+        const auto image = paintToImage (box);
+        float brightest = 0.0f;
+
+        for (int y = 4; y < 16; ++y)
+            for (int x = 3; x < 50; ++x)
+                brightest = std::max (brightest, image.getPixelAt (x, y).getPerceivedBrightness());
+
+        return brightest;
+    };
+
+    const float silverFace = colours::panelHi.brighter (0.1f).getPerceivedBrightness();
+    EXPECT_LE (brightestInk(), silverFace + 0.01f) << "dark text on a light face";
+
+    applyTheme (1);
+    feel.applyPalette();
+    EXPECT_GT (brightestInk(), 0.6f) << "light text on Midnight's dark face";
+    box.setLookAndFeel (nullptr);
+}
+
 TEST_F (LookAndFeel, ChoiceTextsFitTheirBoxes)
 {
     // The longest selector texts of the panels, in their narrowest boxes.

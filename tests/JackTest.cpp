@@ -1,0 +1,169 @@
+#include "PanelTestSupport.h"
+
+#include "panels/Jack.h"
+#include "panels/Led.h"
+
+#include <limits>
+
+namespace taviro::test
+{
+namespace
+{
+
+using JackPaint = AppearanceTest;
+using LedPaint = AppearanceTest;
+
+TEST_F (JackPaint, CentreColourByKindAndDirection)
+{
+    RecordingCableHost host;
+    struct Case
+    {
+        Port::Kind kind;
+        Jack::Dir dir;
+        juce::Colour centre;
+    };
+
+    for (const auto& c : { Case { Port::audio, Jack::in, juce::Colour (0xff0b0b0d) },
+                           Case { Port::audio, Jack::out, juce::Colour (0xffb9bbc2) },
+                           Case { Port::control, Jack::in, juce::Colour (0xff3d72b4) },
+                           Case { Port::pulse, Jack::in, juce::Colour (0xffd0802e) },
+                           Case { Port::control, Jack::out, colours::capBlue.darker (0.55f) },
+                           Case { Port::pulse, Jack::out, colours::jackOrange.darker (0.55f) } })
+    {
+        SCOPED_TRACE (juce::String ((int) c.kind) + (c.dir == Jack::in ? " in" : " out"));
+        Jack jack (host, 3, 0, c.dir, c.kind, "OUT");
+        EXPECT_EQ (jack.getWidth(), 34);
+        EXPECT_EQ (jack.getHeight(), 40);
+
+        const auto image = paintToImage (jack);
+        EXPECT_TRUE (coloursNear (image.getPixelAt (17, 13), c.centre));
+    }
+
+    // Control and pulse jacks take their colours from the finish.
+    applyTheme (3);
+    Jack pulse (host, 3, 0, Jack::in, Port::pulse, "TRIG");
+    EXPECT_TRUE (coloursNear (paintToImage (pulse).getPixelAt (17, 13), juce::Colour (0xff2ee6d6)));
+}
+
+TEST_F (JackPaint, LabelSqueezesBeforeItIsCut)
+{
+    RecordingCableHost host;
+    const auto labelInk = [&] (const juce::String& label)
+    {
+        Jack jack (host, 0, 0, Jack::in, Port::control, label);
+        const auto image = paintToImage (jack);
+        int leftmost = 34, rightmost = -1;
+
+        for (int y = 27; y < 40; ++y)
+            for (int x = 0; x < 34; ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 40)
+                {
+                    leftmost = std::min (leftmost, x);
+                    rightmost = std::max (rightmost, x);
+                }
+
+        return std::pair { leftmost, rightmost };
+    };
+
+    // Short labels sit in the middle; the longest panel labels still fit.
+    const auto [l, r] = labelInk ("IN");
+    EXPECT_GT (l, 8);
+    EXPECT_LT (r, 26);
+
+    for (const char* label : { "1.2V/OCT", "RATCHET", "FRONT R" })
+    {
+        const auto [left, right] = labelInk (label);
+        EXPECT_GE (left, 0) << label;
+        EXPECT_LE (right, 33) << label;
+        EXPECT_GT (right - left, 20) << label;
+    }
+}
+
+TEST (JackGestures, PressDragReleaseMakeOneCableGesture)
+{
+    RecordingCableHost host;
+    Jack jack (host, 5, 2, Jack::out, Port::audio, "OUT");
+
+    jack.mouseDown (mouseAt (jack, { 17, 13 }, kLeft));
+    jack.mouseDrag (mouseAt (jack, { 30, 60 }, kLeft, 1, juce::Point<float> (17, 13)));
+    jack.mouseUp (mouseAt (jack, { 40, 70 }, kLeft, 1, juce::Point<float> (17, 13)));
+
+    EXPECT_EQ (host.names(), juce::StringArray ({ "start", "move", "end" }));
+    EXPECT_EQ (host.calls[0].jack, &jack);
+    EXPECT_EQ (host.calls[1].position, juce::Point<int> (30, 60));
+    EXPECT_EQ (host.calls[2].position, juce::Point<int> (40, 70));
+    EXPECT_EQ (jack.moduleIndex, 5);
+    EXPECT_EQ (jack.portIndex, 2);
+}
+
+TEST (JackGestures, RightPressIsNeverACable)
+{
+    RecordingCableHost host;
+    Jack jack (host, 5, 0, Jack::in, Port::control, "CV");
+
+    jack.mouseDown (mouseAt (jack, { 17, 13 }, kRight));
+    jack.mouseDrag (mouseAt (jack, { 30, 60 }, kRight, 1, juce::Point<float> (17, 13)));
+    jack.mouseUp (mouseAt (jack, { 30, 60 }, kRight, 1, juce::Point<float> (17, 13)));
+
+    ASSERT_EQ (host.names(), juce::StringArray ({ "right" }));
+    EXPECT_EQ (host.calls[0].jack, &jack);
+
+    // The next left press is a cable gesture again.
+    host.calls.clear();
+    jack.mouseDown (mouseAt (jack, { 17, 13 }, kLeft));
+    jack.mouseUp (mouseAt (jack, { 17, 13 }, kLeft));
+    EXPECT_EQ (host.names(), juce::StringArray ({ "start", "end" }));
+}
+
+TEST_F (LedPaint, LensFollowsTheLevelAndGlowsAboveTheThreshold)
+{
+    Led led;
+    led.setSize (24, 24);  // body d = 14 from (5, 5); lens centre (12, 12)
+
+    for (auto [level, lens] : { std::pair { 0.0f, 0xff33100c }, { 0.5f, 0xff85281d }, { 1.0f, 0xffd8402e } })
+    {
+        led.setLevel (level);
+        EXPECT_FLOAT_EQ (led.getLevel(), level);
+        EXPECT_TRUE (coloursNear (paintToImage (led).getPixelAt (12, 13), juce::Colour (lens))) << level;
+    }
+
+    // The glow reaches past the body (radius 7) only above 0.04.
+    const auto glowAlpha = [&] (float level)
+    {
+        Led fresh;
+        fresh.setSize (24, 24);
+        fresh.setLevel (level);
+        return paintToImage (fresh).getPixelAt (20, 12).getAlpha();
+    };
+
+    EXPECT_EQ (glowAlpha (0.03f), 0);
+    EXPECT_GT (glowAlpha (0.05f), 0);
+    EXPECT_GT (glowAlpha (1.0f), glowAlpha (0.05f));
+}
+
+TEST (LedLevel, ClampsIgnoresAndSkipsSmallSteps)
+{
+    Led led;
+
+    struct Case
+    {
+        float input, expected;
+    };
+
+    // Each case starts from the level the previous one left.
+    for (const auto& c : { Case { 0.5f, 0.5f }, Case { 0.51f, 0.5f }, Case { 0.53f, 0.53f }, Case { 7.0f, 1.0f },
+                           Case { std::numeric_limits<float>::quiet_NaN(), 1.0f }, Case { -3.0f, 0.0f },
+                           Case { std::numeric_limits<float>::infinity(), 1.0f },
+                           Case { -std::numeric_limits<float>::infinity(), 0.0f }, Case { 0.02f, 0.0f } })
+    {
+        led.setLevel (c.input);
+        EXPECT_FLOAT_EQ (led.getLevel(), c.expected) << c.input;
+    }
+
+    bool clicks = true, childClicks = true;
+    led.getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
+}
+
+} // namespace
+} // namespace taviro::test
