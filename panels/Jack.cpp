@@ -22,6 +22,14 @@ Jack::Jack (CableHost& h, int module, int port, Dir d, Port::Kind k, juce::Strin
 
 void Jack::paint (juce::Graphics& g)
 {
+    const auto base = kind == Port::pulse ? colours::jackOrange : colours::capBlue;
+    const auto key = juce::String::toHexString ((juce::int64) base.getARGB())
+                   + juce::String::toHexString ((juce::int64) colours::textDim.getARGB());
+    look.draw (g, getWidth(), getHeight(), key, [this] (juce::Graphics& jg) { paintJack (jg); });
+}
+
+void Jack::paintJack (juce::Graphics& g)
+{
     const float cx = (float) getWidth() * 0.5f;
 
     if (kind == Port::audio)

@@ -2,6 +2,7 @@
 
 #include "engine/Module.h"
 #include "panels/CableHost.h"
+#include "panels/LayerCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -44,6 +45,10 @@ private:
     /** A press with the pop-up trigger is never a cable gesture. */
     bool popupPress = false;
 
+    /** The jack never moves: it is drawn once per look. */
+    LayerCache look;
+
+    void paintJack (juce::Graphics&);
     void paintAudio (juce::Graphics&, float cx);
     void paintSignal (juce::Graphics&, float cx);
 

@@ -119,9 +119,17 @@ void LabeledKnob::paint (juce::Graphics& g)
     if (binding.parameter == nullptr)
         return;
 
+    const bool ring = binding.showsAnimationRing();
+    const auto key = juce::String (ring ? "ring|" : "|") + juce::String::toHexString ((juce::int64) colours::text.getARGB())
+                   + "|" + slider.getBounds().toString();
+    scale.draw (g, getWidth(), getHeight(), key, [this, ring] (juce::Graphics& sg) { paintScale (sg, ring); });
+}
+
+void LabeledKnob::paintScale (juce::Graphics& g, bool ring)
+{
     const auto knob = slider.getBounds().toFloat();
 
-    if (binding.showsAnimationRing())
+    if (ring)
         KnobBinding::drawAnimationRing (g, knob.expanded (3.0f));
 
     // The knob travels from 216° to 504° clockwise from twelve o'clock.

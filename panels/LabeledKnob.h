@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/KnobBinding.h"
+#include "panels/LayerCache.h"
 #include "panels/RClickSlider.h"
 #include "panels/TaviroLookAndFeel.h"
 
@@ -45,6 +46,11 @@ private:
     RClickSlider slider;
     juce::Label label;
     KnobBinding binding;
+
+    /** The ring and the printed scale, redrawn only when they change. */
+    LayerCache scale;
+
+    void paintScale (juce::Graphics&, bool ring);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledKnob)
 };

@@ -26,25 +26,19 @@ PanelBase::PanelBase (juce::String t, juce::String s, juce::String u)
 
 PanelBase::~PanelBase() = default;
 
-bool PanelBase::FaceKey::operator== (const FaceKey& o) const
+juce::String PanelBase::faceKey() const
 {
-    return generation == o.generation && width == o.width && height == o.height && scale == o.scale
-        && animated == o.animated && title == o.title && subtitle == o.subtitle && unit == o.unit
-        && brand == o.brand;
-}
-
-PanelBase::FaceKey PanelBase::currentFaceKey (float scale) const
-{
-    return { gThemeGen, getWidth(), getHeight(), scale,
-             { colours::boxLine.getARGB(), colours::accent.getARGB(),
-               colours::jackOrange.getARGB(), colours::capBlue.getARGB() },
-             title, subtitle, unit, showBrand };
+    // The finish, the colours Aurora moves, and the header texts.
+    return juce::String (gThemeGen) + "|" + juce::String::toHexString ((juce::int64) colours::boxLine.getARGB())
+         + juce::String::toHexString ((juce::int64) colours::accent.getARGB())
+         + juce::String::toHexString ((juce::int64) colours::jackOrange.getARGB())
+         + juce::String::toHexString ((juce::int64) colours::capBlue.getARGB())
+         + "|" + title + "|" + subtitle + "|" + unit + (showBrand ? "|b" : "|");
 }
 
 void PanelBase::invalidateFace()
 {
-    face = {};
-    faceKey = {};
+    face.invalidate();
     repaint();
 }
 
@@ -63,33 +57,9 @@ const juce::Image& PanelBase::surfaceTexture()
 
 void PanelBase::paint (juce::Graphics& g)
 {
-    if (getWidth() <= 0 || getHeight() <= 0)
-        return;
-
     // The face is kept at the device's pixel scale, so a panel drawn scaled
     // into the rack stays sharp and costs one image blit per paint.
-    const float scale = juce::jlimit (0.05f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const auto key = currentFaceKey (scale);
-
-    if (! face.isValid() || ! (key == faceKey))
-    {
-        const int fw = juce::jmax (1, (int) std::ceil ((float) getWidth() * scale));
-        const int fh = juce::jmax (1, (int) std::ceil ((float) getHeight() * scale));
-        face = juce::Image (juce::Image::ARGB, fw, fh, true);
-
-        juce::Graphics fg (face);
-        fg.addTransform (juce::AffineTransform::scale ((float) fw / (float) getWidth(), (float) fh / (float) getHeight()));
-        paintFace (fg);
-        faceKey = key;
-        ++faceRenders;
-    }
-
-    if (face.getWidth() == getWidth() && face.getHeight() == getHeight())
-        g.drawImageAt (face, 0, 0);
-    else
-        g.drawImageTransformed (face, juce::AffineTransform::scale ((float) getWidth() / (float) face.getWidth(),
-                                                                    (float) getHeight() / (float) face.getHeight()));
-
+    face.draw (g, getWidth(), getHeight(), faceKey(), [this] (juce::Graphics& fg) { paintFace (fg); });
     paintDisplays (g);
 }
 

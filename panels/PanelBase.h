@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "panels/LayerCache.h"
 
-#include <array>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace taviro
 {
@@ -42,7 +42,7 @@ public:
 
     /** How many times the face has been drawn (for the cache's tests and
         benchmarks). */
-    int getFaceRenderCount() const noexcept { return faceRenders; }
+    int getFaceRenderCount() const noexcept { return face.getRenderCount(); }
 
     /** The header text the panel shows at its current width: title, four
         spaces, subtitle and, when there is a unit, two spaces and the unit;
@@ -66,23 +66,10 @@ private:
     juce::Image surface;
     int surfaceGeneration = -1;
 
-    /** What a drawn face depends on besides paintPanel's own state. */
-    struct FaceKey
-    {
-        int generation = -1, width = 0, height = 0;
-        float scale = 0.0f;
-        std::array<juce::uint32, 4> animated {};  ///< slots the Aurora finish moves
-        juce::String title, subtitle, unit;
-        bool brand = false;
+    LayerCache face;
 
-        bool operator== (const FaceKey&) const;
-    };
-
-    juce::Image face;
-    FaceKey faceKey;
-    int faceRenders = 0;
-
-    FaceKey currentFaceKey (float scale) const;
+    /** What a drawn face depends on besides size, scale and paintPanel's own state. */
+    juce::String faceKey() const;
     void paintFace (juce::Graphics&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelBase)

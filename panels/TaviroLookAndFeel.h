@@ -1,6 +1,10 @@
 #pragma once
 
+#include "panels/LayerCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
 
 namespace taviro
 {
@@ -56,6 +60,9 @@ public:
     static constexpr int kComboArrowWidth = 11;
 
 private:
+    /** Knob bodies (all but the pointer) by look, size and scale. */
+    std::map<juce::String, LayerCache> knobBodies;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviroLookAndFeel)
 };
 

@@ -39,10 +39,14 @@ TEST_F (JackPaint, CentreColourByKindAndDirection)
         EXPECT_TRUE (coloursNear (image.getPixelAt (17, 13), c.centre));
     }
 
-    // Control and pulse jacks take their colours from the finish.
-    applyTheme (3);
+    // Control and pulse jacks take their colours from the finish in force,
+    // also when drawn before (at the rack's scale as well).
     Jack pulse (host, 3, 0, Jack::in, Port::pulse, "TRIG");
+    EXPECT_TRUE (coloursNear (paintToImage (pulse).getPixelAt (17, 13), juce::Colour (0xffd0802e)));
+    paintToImage (pulse, 0.55f);
+    applyTheme (3);
     EXPECT_TRUE (coloursNear (paintToImage (pulse).getPixelAt (17, 13), juce::Colour (0xff2ee6d6)));
+    EXPECT_TRUE (coloursNear (paintToImage (pulse, 0.55f).getPixelAt (9, 7), juce::Colour (0xff2ee6d6)));
 }
 
 TEST_F (JackPaint, LabelSqueezesBeforeItIsCut)

@@ -116,6 +116,26 @@ TEST_F (LookAndFeel, PointerContrastsWithTheCap)
     }
 }
 
+TEST_F (LookAndFeel, KnobBodyFollowsTheFinish)
+{
+    // One look and feel and one knob across a change of finish: the cached
+    // body (ticks, cap, gloss) is drawn anew, the same as a fresh one draws it.
+    TaviroLookAndFeel feel;
+    juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    slider.setLookAndFeel (&feel);
+    slider.setBounds (0, 0, 100, 100);
+
+    const auto silver = paintToImage (slider);
+    applyTheme (3);
+    const auto neon = paintToImage (slider);
+    slider.setLookAndFeel (nullptr);
+    const auto fresh = paintKnob (capRole::blue, gGloss);
+
+    // (50, 75): the cap's lower half, away from pointer and gloss.
+    EXPECT_FALSE (coloursNear (neon.getPixelAt (50, 75), silver.getPixelAt (50, 75), 10));
+    EXPECT_EQ (neon.getPixelAt (50, 75), fresh.getPixelAt (50, 75));
+}
+
 TEST_F (LookAndFeel, GlossOnlyAboveItsThreshold)
 {
     // The gloss ellipse covers the cap's upper half; (35, 26) is on it and
