@@ -83,14 +83,20 @@ TEST_F (JackPaint, LabelSqueezesBeforeItIsCut)
     }
 }
 
+/** A press on the socket with `mods`, a drag to (30, 60), a release at (40, 70). */
+void pressDragRelease (Jack& jack, juce::ModifierKeys mods)
+{
+    const juce::Point<float> socket (17, 13);
+    jack.mouseDown (mouseAt (jack, socket, mods));
+    jack.mouseDrag (mouseAt (jack, { 30, 60 }, mods, 1, socket));
+    jack.mouseUp (mouseAt (jack, { 40, 70 }, mods, 1, socket));
+}
+
 TEST (JackGestures, PressDragReleaseMakeOneCableGesture)
 {
     RecordingCableHost host;
     Jack jack (host, 5, 2, Jack::out, Port::audio, "OUT");
-
-    jack.mouseDown (mouseAt (jack, { 17, 13 }, kLeft));
-    jack.mouseDrag (mouseAt (jack, { 30, 60 }, kLeft, 1, juce::Point<float> (17, 13)));
-    jack.mouseUp (mouseAt (jack, { 40, 70 }, kLeft, 1, juce::Point<float> (17, 13)));
+    pressDragRelease (jack, kLeft);
 
     EXPECT_EQ (host.names(), juce::StringArray ({ "start", "move", "end" }));
     EXPECT_EQ (host.calls[0].jack, &jack);
@@ -104,10 +110,7 @@ TEST (JackGestures, RightPressIsNeverACable)
 {
     RecordingCableHost host;
     Jack jack (host, 5, 0, Jack::in, Port::control, "CV");
-
-    jack.mouseDown (mouseAt (jack, { 17, 13 }, kRight));
-    jack.mouseDrag (mouseAt (jack, { 30, 60 }, kRight, 1, juce::Point<float> (17, 13)));
-    jack.mouseUp (mouseAt (jack, { 30, 60 }, kRight, 1, juce::Point<float> (17, 13)));
+    pressDragRelease (jack, kRight);
 
     ASSERT_EQ (host.names(), juce::StringArray ({ "right" }));
     EXPECT_EQ (host.calls[0].jack, &jack);
