@@ -2,6 +2,7 @@
 
 #include "panels/Jack.h"
 
+#include "engine/ModuleTypes.h"
 #include "panels/Colours.h"
 
 namespace taviro
@@ -13,19 +14,29 @@ const juce::Colour kNutLight (0xff9fa1a8), kNutDark (0xff54565c), kNutEdge (0xff
 const juce::Colour kHole (0xff0b0b0d), kOutputRing (0xffb9bbc2), kInputFace (0xff2a2a2e);
 } // namespace
 
-Jack::Jack (CableHost& h, int module, int port, Dir d, Port::Kind k, juce::String text)
-    : host (h), moduleIndex (module), portIndex (port), dir (d), kind (k), label (std::move (text))
+Jack::Jack (CableHost& h, int module, const juce::String& moduleKey, int port, Dir d, juce::String text)
+    : host (h), moduleIndex (module), portIndex (port), dir (d), kind (kindOf (moduleKey, d, port)), label (std::move (text))
 {
     setSize (kWidth, kHeight);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
+Port::Kind Jack::kindOf (const juce::String& moduleKey, Dir d, int port)
+{
+    if (const auto* type = moduleTypeFor (moduleKey))
+    {
+        const auto& ports = d == in ? type->inputs : type->outputs;
+
+        if (port >= 0 && port < (int) ports.size())
+            return ports[(size_t) port].kind;
+    }
+
+    return Port::control;
+}
+
 void Jack::paint (juce::Graphics& g)
 {
-    const auto base = kind == Port::pulse ? colours::jackOrange : colours::capBlue;
-    const auto key = juce::String::toHexString ((juce::int64) base.getARGB())
-                   + juce::String::toHexString ((juce::int64) colours::textDim.getARGB());
-    look.draw (g, getWidth(), getHeight(), key, [this] (juce::Graphics& jg) { paintJack (jg); });
+    look.draw (g, getWidth(), getHeight(), juce::String (gColourGen), [this] (juce::Graphics& jg) { paintJack (jg); });
 }
 
 void Jack::paintJack (juce::Graphics& g)

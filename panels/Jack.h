@@ -24,13 +24,20 @@ public:
     static constexpr int kHeight = 40;
     static constexpr float kSocketY = 13.0f;  ///< socket centre, from the top
 
-    Jack (CableHost& host, int moduleIndex, int portIndex, Dir dir, Port::Kind kind, juce::String label);
+    /** A socket of instance `moduleKey` (graph index `moduleIndex`). Its
+        kind is the port's own, from the module type table; a key or port
+        the table does not know gives a control socket. */
+    Jack (CableHost& host, int moduleIndex, const juce::String& moduleKey, int portIndex, Dir dir, juce::String label);
+
+    /** The kind of input or output `portIndex` of instance `moduleKey`, from
+        the module type table (control when there is no such port). */
+    static Port::Kind kindOf (const juce::String& moduleKey, Dir dir, int portIndex);
 
     CableHost& host;
     const int moduleIndex;  ///< graph index of the module
     const int portIndex;    ///< index into the module's inputs or outputs, by direction
     const Dir dir;
-    const Port::Kind kind;
+    const Port::Kind kind;   ///< the port's kind: the rack judges cable drops by it
     const juce::String label;
 
     /** Horizontal squeeze a label may take before it is cut with an ellipsis. */

@@ -120,8 +120,7 @@ void LabeledKnob::paint (juce::Graphics& g)
         return;
 
     const bool ring = binding.showsAnimationRing();
-    const auto key = juce::String (ring ? "ring|" : "|") + juce::String::toHexString ((juce::int64) colours::text.getARGB())
-                   + "|" + slider.getBounds().toString();
+    const auto key = juce::String (ring ? "ring|" : "|") + juce::String (gColourGen) + "|" + slider.getBounds().toString();
     scale.draw (g, getWidth(), getHeight(), key, [this, ring] (juce::Graphics& sg) { paintScale (sg, ring); });
 }
 

@@ -28,12 +28,8 @@ PanelBase::~PanelBase() = default;
 
 juce::String PanelBase::faceKey() const
 {
-    // The finish, the colours Aurora moves, and the header texts.
-    return juce::String (gThemeGen) + "|" + juce::String::toHexString ((juce::int64) colours::boxLine.getARGB())
-         + juce::String::toHexString ((juce::int64) colours::accent.getARGB())
-         + juce::String::toHexString ((juce::int64) colours::jackOrange.getARGB())
-         + juce::String::toHexString ((juce::int64) colours::capBlue.getARGB())
-         + "|" + title + "|" + subtitle + "|" + unit + (showBrand ? "|b" : "|");
+    // The colours in force, and the header texts.
+    return juce::String (gColourGen) + "|" + title + "|" + subtitle + "|" + unit + (showBrand ? "|b" : "|");
 }
 
 void PanelBase::invalidateFace()

@@ -181,20 +181,22 @@ juce::Image widgets (juce::AudioProcessorValueTreeState& state)
     plate.boxes.push_back ({ { 8, 44, 924, 84 }, "JACKS" });
     struct JackSpec
     {
+        const char* key;
         Jack::Dir dir;
-        Port::Kind kind;
+        int port;
         const char *label, *caption;
     };
     int x = 20;
 
-    for (const auto& j : { JackSpec { Jack::in, Port::audio, "IN", "audio in" }, JackSpec { Jack::out, Port::audio, "OUT", "audio out" },
-                           JackSpec { Jack::in, Port::control, "CV", "control in" }, JackSpec { Jack::out, Port::control, "CV", "control out" },
-                           JackSpec { Jack::in, Port::pulse, "TRIG", "pulse in" }, JackSpec { Jack::out, Port::pulse, "TICK", "pulse out" },
-                           JackSpec { Jack::in, Port::control, "1.2V/OCT", "long label" }, JackSpec { Jack::out, Port::pulse, "RATCHET", "long label" },
-                           JackSpec { Jack::out, Port::audio, "FRONT R", "long label" }, JackSpec { Jack::in, Port::control, "X-FEED IN", "cut label" } })
+    for (const auto& j : { JackSpec { "lpgA", Jack::in, 0, "IN", "audio in" }, JackSpec { "osc1", Jack::out, 0, "OUT", "audio out" },
+                           JackSpec { "osc1", Jack::in, 1, "TIMBRE", "control in" }, JackSpec { "envA", Jack::out, 0, "OUT", "control out" },
+                           JackSpec { "envA", Jack::in, 0, "TRIG", "pulse in" }, JackSpec { "penA", Jack::out, 0, "TICK", "pulse out" },
+                           JackSpec { "mmC", Jack::in, 4, "IN", "bay 3 in" }, JackSpec { "mmC", Jack::in, 5, "MOD", "bay 3 mod" },
+                           JackSpec { "osc1", Jack::in, 0, "1.2V/OCT", "long label" }, JackSpec { "penA", Jack::out, 3, "RATCHET", "long label" },
+                           JackSpec { "rtrA", Jack::out, 1, "FRONT R", "long label" }, JackSpec { "dlyA", Jack::in, 2, "X-FEED IN", "cut label" } })
     {
-        plate.add (std::make_unique<Jack> (host, 0, 0, j.dir, j.kind, j.label), { x, 58, 34, 40 }, j.caption);
-        x += 90;
+        plate.add (std::make_unique<Jack> (host, 0, j.key, j.port, j.dir, j.label), { x, 58, 34, 40 }, j.caption);
+        x += 76;
     }
 
     // LEDs at rising levels; the glow starts above 0.04.

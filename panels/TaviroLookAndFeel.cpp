@@ -57,11 +57,16 @@ void TaviroLookAndFeel::applyPalette()
     setColour (juce::BubbleComponent::outlineColourId, accent);
 }
 
-juce::Colour TaviroLookAndFeel::capColour (const juce::Slider& slider)
+int TaviroLookAndFeel::capRoleOf (const juce::Slider& slider)
 {
     const auto& role = slider.getProperties()[kCapRoleProperty];
+    const int r = role.isVoid() ? (int) capRole::blue : (int) role;
+    return r >= capRole::blue && r <= capRole::orange ? r : (int) capRole::blue;
+}
 
-    switch (role.isVoid() ? (int) capRole::blue : (int) role)
+juce::Colour TaviroLookAndFeel::capColour (const juce::Slider& slider)
+{
+    switch (capRoleOf (slider))
     {
         case capRole::red:    return colours::capRed;
         case capRole::cream:  return colours::capCream;
@@ -157,14 +162,15 @@ void TaviroLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
 
     // The body does not move with the value: it is drawn once per look and
     // size and shared by every knob that looks the same.
-    const auto key = juce::String (width) + "x" + juce::String (height) + "|"
-                   + juce::String::toHexString ((juce::int64) cap.getARGB())
-                   + juce::String::toHexString ((juce::int64) colours::boxLine.getARGB()) + "|"
-                   + juce::String (gGloss) + "|" + juce::String (startAngle) + "|" + juce::String (endAngle) + "|"
+    const auto key = juce::String (width) + "x" + juce::String (height) + "|" + juce::String (capRoleOf (slider)) + "|"
+                   + juce::String (startAngle) + "|" + juce::String (endAngle) + "|"
                    + juce::String (g.getInternalContext().getPhysicalPixelScaleFactor());
 
-    if (knobBodies.size() >= kMaxKnobBodies && knobBodies.count (key) == 0)
+    if (knobBodiesGeneration != gColourGen || (knobBodies.size() >= kMaxKnobBodies && knobBodies.count (key) == 0))
+    {
         knobBodies.clear();
+        knobBodiesGeneration = gColourGen;
+    }
 
     {
         juce::Graphics::ScopedSaveState saved (g);

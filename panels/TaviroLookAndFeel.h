@@ -50,6 +50,9 @@ public:
         changes, not when the palette does. */
     void drawLabel (juce::Graphics&, juce::Label&) override;
 
+    /** A slider's cap role, 0 … 4 (blue for an absent or unknown "caprole"). */
+    static int capRoleOf (const juce::Slider&);
+
     /** The cap colour a slider's "caprole" asks for, from the slots in force. */
     static juce::Colour capColour (const juce::Slider&);
 
@@ -62,6 +65,7 @@ public:
 private:
     /** Knob bodies (all but the pointer) by look, size and scale. */
     std::map<juce::String, LayerCache> knobBodies;
+    int knobBodiesGeneration = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviroLookAndFeel)
 };

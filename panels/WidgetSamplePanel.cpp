@@ -55,20 +55,23 @@ WidgetSamplePanel::WidgetSamplePanel (juce::AudioProcessorValueTreeState& state,
     hold.setBounds (218, 288, 66, 20);
     addAndMakeVisible (hold);
 
+    // Real ports of every kind and direction: audio in and out, control in
+    // and out, pulse in and out.
     struct JackSpec
     {
+        const char* key;
         Jack::Dir dir;
-        Port::Kind kind;
+        int port;
         const char* label;
     };
 
     int x = 12;
 
-    for (const auto& j : { JackSpec { Jack::in, Port::audio, "IN" }, JackSpec { Jack::out, Port::audio, "OUT" },
-                           JackSpec { Jack::in, Port::control, "1.2V/OCT" }, JackSpec { Jack::out, Port::control, "CV" },
-                           JackSpec { Jack::in, Port::pulse, "TRIG" }, JackSpec { Jack::out, Port::pulse, "RATCHET" } })
+    for (const auto& j : { JackSpec { "lpgA", Jack::in, 0, "IN" }, JackSpec { "osc1", Jack::out, 0, "OUT" },
+                           JackSpec { "osc1", Jack::in, 0, "1.2V/OCT" }, JackSpec { "envA", Jack::out, 0, "CV" },
+                           JackSpec { "envA", Jack::in, 0, "TRIG" }, JackSpec { "penA", Jack::out, 3, "RATCHET" } })
     {
-        jacks.push_back (std::make_unique<Jack> (host, 0, (int) jacks.size(), j.dir, j.kind, j.label));
+        jacks.push_back (std::make_unique<Jack> (host, 0, j.key, j.port, j.dir, j.label));
         jacks.back()->setTopLeftPosition (x, 340);
         addAndMakeVisible (*jacks.back());
         x += 46;

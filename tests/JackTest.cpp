@@ -18,20 +18,23 @@ TEST_F (JackPaint, CentreColourByKindAndDirection)
     RecordingCableHost host;
     struct Case
     {
-        Port::Kind kind;
+        const char* key;
         Jack::Dir dir;
+        int port;
+        Port::Kind kind;
         juce::Colour centre;
     };
 
-    for (const auto& c : { Case { Port::audio, Jack::in, juce::Colour (0xff0b0b0d) },
-                           Case { Port::audio, Jack::out, juce::Colour (0xffb9bbc2) },
-                           Case { Port::control, Jack::in, juce::Colour (0xff3d72b4) },
-                           Case { Port::pulse, Jack::in, juce::Colour (0xffd0802e) },
-                           Case { Port::control, Jack::out, colours::capBlue.darker (0.55f) },
-                           Case { Port::pulse, Jack::out, colours::jackOrange.darker (0.55f) } })
+    for (const auto& c : { Case { "lpgA", Jack::in, 0, Port::audio, juce::Colour (0xff0b0b0d) },
+                           Case { "osc1", Jack::out, 0, Port::audio, juce::Colour (0xffb9bbc2) },
+                           Case { "osc1", Jack::in, 0, Port::control, juce::Colour (0xff3d72b4) },
+                           Case { "envA", Jack::in, 0, Port::pulse, juce::Colour (0xffd0802e) },
+                           Case { "envA", Jack::out, 0, Port::control, colours::capBlue.darker (0.55f) },
+                           Case { "penA", Jack::out, 0, Port::pulse, colours::jackOrange.darker (0.55f) } })
     {
-        SCOPED_TRACE (juce::String ((int) c.kind) + (c.dir == Jack::in ? " in" : " out"));
-        Jack jack (host, 3, 0, c.dir, c.kind, "OUT");
+        SCOPED_TRACE (juce::String (c.key) + (c.dir == Jack::in ? " in " : " out ") + juce::String (c.port));
+        Jack jack (host, 3, c.key, c.port, c.dir, "OUT");
+        EXPECT_EQ (jack.kind, c.kind);
         EXPECT_EQ (jack.getWidth(), 34);
         EXPECT_EQ (jack.getHeight(), 40);
 
@@ -41,7 +44,7 @@ TEST_F (JackPaint, CentreColourByKindAndDirection)
 
     // Control and pulse jacks take their colours from the finish in force,
     // also when drawn before (at the rack's scale as well).
-    Jack pulse (host, 3, 0, Jack::in, Port::pulse, "TRIG");
+    Jack pulse (host, 3, "envA", 0, Jack::in, "TRIG");
     EXPECT_TRUE (coloursNear (paintToImage (pulse).getPixelAt (17, 13), juce::Colour (0xffd0802e)));
     paintToImage (pulse, 0.55f);
     applyTheme (3);
@@ -49,12 +52,39 @@ TEST_F (JackPaint, CentreColourByKindAndDirection)
     EXPECT_TRUE (coloursNear (paintToImage (pulse, 0.55f).getPixelAt (9, 7), juce::Colour (0xff2ee6d6)));
 }
 
+TEST (JackKind, ComesFromTheModulesPort)
+{
+    struct Case
+    {
+        const char* key;
+        Jack::Dir dir;
+        int port;
+        Port::Kind kind;
+    };
+
+    // A utility bay's MOD input is control in every bay; its IN and OUT are
+    // control in bays 1 and 2 and audio in bays 3 and 4.
+    for (const auto& c : { Case { "mmA", Jack::in, 0, Port::control }, Case { "mmA", Jack::in, 1, Port::control },
+                           Case { "mmC", Jack::in, 4, Port::audio }, Case { "mmC", Jack::in, 5, Port::control },
+                           Case { "mmX", Jack::in, 7, Port::control }, Case { "mmD", Jack::out, 3, Port::audio },
+                           Case { "mmD", Jack::out, 1, Port::control }, Case { "seq2", Jack::in, 1, Port::pulse },
+                           Case { "seq2", Jack::out, 2, Port::control }, Case { "out", Jack::in, 3, Port::audio },
+                           Case { "midi", Jack::out, 1, Port::pulse },
+                           // Not in the table: a control socket.
+                           Case { "zzzA", Jack::in, 0, Port::control }, Case { "osc1", Jack::out, 3, Port::control },
+                           Case { "osc1", Jack::in, -1, Port::control }, Case { "", Jack::out, 0, Port::control } })
+    {
+        EXPECT_EQ (Jack::kindOf (c.key, c.dir, c.port), c.kind)
+            << c.key << (c.dir == Jack::in ? " in " : " out ") << c.port;
+    }
+}
+
 TEST_F (JackPaint, LabelSqueezesBeforeItIsCut)
 {
     RecordingCableHost host;
     const auto labelInk = [&] (const juce::String& label)
     {
-        Jack jack (host, 0, 0, Jack::in, Port::control, label);
+        Jack jack (host, 0, "osc1", 0, Jack::in, label);
         const auto image = paintToImage (jack);
         int leftmost = 34, rightmost = -1;
 
@@ -95,7 +125,7 @@ void pressDragRelease (Jack& jack, juce::ModifierKeys mods)
 TEST (JackGestures, PressDragReleaseMakeOneCableGesture)
 {
     RecordingCableHost host;
-    Jack jack (host, 5, 2, Jack::out, Port::audio, "OUT");
+    Jack jack (host, 5, "osc1", 2, Jack::out, "MOD");
     pressDragRelease (jack, kLeft);
 
     EXPECT_EQ (host.names(), juce::StringArray ({ "start", "move", "end" }));
@@ -109,7 +139,7 @@ TEST (JackGestures, PressDragReleaseMakeOneCableGesture)
 TEST (JackGestures, RightPressIsNeverACable)
 {
     RecordingCableHost host;
-    Jack jack (host, 5, 0, Jack::in, Port::control, "CV");
+    Jack jack (host, 5, "osc1", 0, Jack::in, "1.2V/OCT");
     pressDragRelease (jack, kRight);
 
     ASSERT_EQ (host.names(), juce::StringArray ({ "right" }));
