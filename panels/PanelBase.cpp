@@ -5,8 +5,6 @@
 #include "panels/Colours.h"
 #include "panels/PanelSurface.h"
 
-#include <cmath>
-
 namespace taviro
 {
 
