@@ -25,6 +25,7 @@ float gGloss = 0.0f;
 int gSurface = 0;
 int gThemeGen = 0;
 float gAuroraPhase = 0.0f;
+int gColourGen = 0;
 
 namespace
 {

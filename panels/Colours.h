@@ -45,4 +45,9 @@ extern int gSurface;         ///< panel surface texture of the finish, 0 … 4
 extern int gThemeGen;        ///< counts finish changes, so cached drawings know to refresh
 extern float gAuroraPhase;   ///< phase of the "Aurora" colour cycle, 0 … 1
 
+/** Counts changes of the slot colours that cached drawings (panel faces,
+    jacks, knob bodies) follow: every finish change, and every fourth tick
+    of the Aurora cycle, whose colours move by a step or less per tick. */
+extern int gColourGen;
+
 } // namespace taviro

@@ -184,6 +184,7 @@ void applyTheme (int index)
     gGloss = f.gloss;
     gSurface = f.surface;
     ++gThemeGen;
+    ++gColourGen;
 }
 
 void applyCableWay (int way)
@@ -242,6 +243,14 @@ bool stepAurora()
     colours::jackOrange = hsb (c, 0.6f, 0.85f);
     colours::sigLow = hsb (a, 0.65f, 0.85f);
     colours::sigHigh = hsb (b, 0.3f, 1.0f);
+
+    // Cached drawings follow a few times a second: redrawing every panel's
+    // face and knobs at every tick would cost what the caches save.
+    static int ticks = 0;
+
+    if (++ticks % kAuroraRedrawTicks == 0)
+        ++gColourGen;
+
     return true;
 }
 

@@ -35,6 +35,7 @@ constexpr int kNumFinishes = 17;
 constexpr int kNumCableWays = 7;
 constexpr int kAuroraFinish = 5;
 constexpr int kAuroraTicksPerCycle = 720;  ///< 36 s at the editor's 20 Hz
+constexpr int kAuroraRedrawTicks = 4;      ///< Aurora ticks per step of gColourGen
 
 extern const std::array<Finish, kNumFinishes> kFinishes;
 extern const std::array<CablePalette, kNumCableWays> kCablePalettes;

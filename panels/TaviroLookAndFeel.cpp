@@ -57,11 +57,16 @@ void TaviroLookAndFeel::applyPalette()
     setColour (juce::BubbleComponent::outlineColourId, accent);
 }
 
-juce::Colour TaviroLookAndFeel::capColour (const juce::Slider& slider)
+int TaviroLookAndFeel::capRoleOf (const juce::Slider& slider)
 {
     const auto& role = slider.getProperties()[kCapRoleProperty];
+    const int r = role.isVoid() ? (int) capRole::blue : (int) role;
+    return r >= capRole::blue && r <= capRole::orange ? r : (int) capRole::blue;
+}
 
-    switch (role.isVoid() ? (int) capRole::blue : (int) role)
+juce::Colour TaviroLookAndFeel::capColour (const juce::Slider& slider)
+{
+    switch (capRoleOf (slider))
     {
         case capRole::red:    return colours::capRed;
         case capRole::cream:  return colours::capCream;
@@ -76,27 +81,39 @@ juce::Colour TaviroLookAndFeel::pointerColour (juce::Colour cap)
     return cap.getPerceivedBrightness() > kBrightCap ? kDarkPointer : juce::Colours::white;
 }
 
-void TaviroLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                          float sliderPos, float startAngle, float endAngle, juce::Slider& slider)
+namespace
 {
-    const float w = (float) juce::jmax (width - 4, 0);
-    const float h = (float) juce::jmax (height - 4, 0);
-    const float d = juce::jmin (w, h);
-    const float r = d * 0.5f;
-    const juce::Point<float> centre ((float) x + 2.0f + (w - d) * 0.5f + r, (float) y + 2.0f + (h - d) * 0.5f + r);
-    const float cx = centre.x, cy = centre.y;
+/** A knob's measures in a width × height area at the origin. */
+struct KnobGeometry
+{
+    KnobGeometry (int width, int height)
+    {
+        const float w = (float) juce::jmax (width - 4, 0);
+        const float h = (float) juce::jmax (height - 4, 0);
+        const float d = juce::jmin (w, h);
+        r = d * 0.5f;
+        centre = { 2.0f + (w - d) * 0.5f + r, 2.0f + (h - d) * 0.5f + r };
+        capRadius = 0.8f * r;
+        innerRadius = 0.46f * r;
+    }
+
+    juce::Point<float> centre;
+    float r, capRadius, innerRadius;
+};
+
+/** Everything of a knob but its pointer: scale ticks, shadow, cap, gloss, centre. */
+void paintKnobBody (juce::Graphics& g, const KnobGeometry& k, float startAngle, float endAngle, juce::Colour cap)
+{
+    const float cx = k.centre.x, cy = k.centre.y, r = k.r, capRadius = k.capRadius, ri = k.innerRadius;
 
     // Scale: eleven ticks, the ends and the middle heavier.
     g.setColour (colours::boxLine);
 
-    for (int k = 0; k <= 10; ++k)
+    for (int i = 0; i <= 10; ++i)
     {
-        const float angle = startAngle + (float) k / 10.0f * (endAngle - startAngle);
-        g.drawLine ({ polar (centre, angle, 0.93f * r), polar (centre, angle, r) }, k % 5 == 0 ? 1.4f : 1.0f);
+        const float angle = startAngle + (float) i / 10.0f * (endAngle - startAngle);
+        g.drawLine ({ polar (k.centre, angle, 0.93f * r), polar (k.centre, angle, r) }, i % 5 == 0 ? 1.4f : 1.0f);
     }
-
-    const auto cap = capColour (slider);
-    const float capRadius = 0.8f * r;
 
     // Shadow: four soft rings, then the contact shadow.
     g.setColour (juce::Colours::black.withAlpha (0.07f));
@@ -126,17 +143,47 @@ void TaviroLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     }
 
     // Centre.
-    const float ri = 0.46f * r;
     g.setGradientFill (juce::ColourGradient (cap.darker (0.35f), cx - 0.5f * ri, cy - 0.7f * ri,
                                              cap.darker (0.55f), cx + 0.4f * ri, cy + 0.8f * ri, false));
     g.fillEllipse (cx - ri, cy - ri, 2.0f * ri, 2.0f * ri);
     g.setColour (cap.darker (0.7f));
     g.drawEllipse (cx - ri, cy - ri, 2.0f * ri, 2.0f * ri, 1.0f);
+}
+
+/** Knob bodies of more looks than this are not worth keeping. */
+constexpr size_t kMaxKnobBodies = 256;
+} // namespace
+
+void TaviroLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+                                          float sliderPos, float startAngle, float endAngle, juce::Slider& slider)
+{
+    const KnobGeometry k (width, height);
+    const auto cap = capColour (slider);
+
+    // The body does not move with the value: it is drawn once per look and
+    // size and shared by every knob that looks the same.
+    const auto key = juce::String (width) + "x" + juce::String (height) + "|" + juce::String (capRoleOf (slider)) + "|"
+                   + juce::String (startAngle) + "|" + juce::String (endAngle) + "|"
+                   + juce::String (g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    if (knobBodiesGeneration != gColourGen || (knobBodies.size() >= kMaxKnobBodies && knobBodies.count (key) == 0))
+    {
+        knobBodies.clear();
+        knobBodiesGeneration = gColourGen;
+    }
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOrigin (x, y);
+        knobBodies[key].draw (g, width, height, key,
+                              [&] (juce::Graphics& bg) { paintKnobBody (bg, k, startAngle, endAngle, cap); });
+    }
 
     // Pointer.
+    const auto centre = k.centre.translated ((float) x, (float) y);
     const float angle = startAngle + sliderPos * (endAngle - startAngle);
     g.setColour (pointerColour (cap));
-    g.drawLine ({ polar (centre, angle, 0.15f * ri), polar (centre, angle, 0.95f * capRadius) }, 2.4f);
+    g.drawLine ({ polar (centre, angle, 0.15f * k.innerRadius), polar (centre, angle, 0.95f * k.capRadius) }, 2.4f);
 }
 
 juce::Font TaviroLookAndFeel::getComboBoxFont (juce::ComboBox&)
@@ -175,6 +222,24 @@ void TaviroLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, 
 juce::Font TaviroLookAndFeel::getTextButtonFont (juce::TextButton&, int)
 {
     return juce::Font (kChoiceFontHeight, juce::Font::bold);
+}
+
+void TaviroLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    auto* box = dynamic_cast<juce::ComboBox*> (label.getParentComponent());
+
+    if (box == nullptr || label.isBeingEdited())
+    {
+        juce::LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    const auto font = getLabelFont (label);
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    g.setColour (box->findColour (juce::ComboBox::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (font);
+    g.drawFittedText (label.getText(), area, label.getJustificationType(),
+                      juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
 }
 
 } // namespace taviro

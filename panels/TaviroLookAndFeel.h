@@ -1,6 +1,10 @@
 #pragma once
 
+#include "panels/LayerCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
 
 namespace taviro
 {
@@ -41,6 +45,14 @@ public:
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
 
+    /** A selector's text is drawn in the palette in force: a combo box
+        copies its text colour into its label only when its look and feel
+        changes, not when the palette does. */
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+
+    /** A slider's cap role, 0 … 4 (blue for an absent or unknown "caprole"). */
+    static int capRoleOf (const juce::Slider&);
+
     /** The cap colour a slider's "caprole" asks for, from the slots in force. */
     static juce::Colour capColour (const juce::Slider&);
 
@@ -51,6 +63,10 @@ public:
     static constexpr int kComboArrowWidth = 11;
 
 private:
+    /** Knob bodies (all but the pointer) by look, size and scale. */
+    std::map<juce::String, LayerCache> knobBodies;
+    int knobBodiesGeneration = -1;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviroLookAndFeel)
 };
 

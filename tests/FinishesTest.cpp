@@ -95,9 +95,10 @@ TEST_F (Finishes, ApplyThemeClampsAndInstallsTheRow)
     }
 
     // The same finish again is still a change the caches must see.
-    const int generation = gThemeGen;
+    const int generation = gThemeGen, colourGeneration = gColourGen;
     applyTheme (16);
     EXPECT_EQ (gThemeGen, generation + 1);
+    EXPECT_EQ (gColourGen, colourGeneration + 1);
 }
 
 TEST_F (Finishes, DerivedSlotsFollowTheRow)
@@ -228,9 +229,13 @@ TEST_F (Finishes, AuroraCyclesOnlyOnItsOwnFinish)
 
     applyTheme (kAuroraFinish);
     const int generation = gThemeGen;
+    const int colourGeneration = gColourGen;
 
     for (int tick = 0; tick < 180; ++tick)
         ASSERT_TRUE (stepAurora());
+
+    // Cached drawings follow the moving colours every fourth tick.
+    EXPECT_EQ (gColourGen, colourGeneration + 180 / kAuroraRedrawTicks);
 
     EXPECT_NEAR (gAuroraPhase, 0.25f, 1.0e-5f);
     EXPECT_TRUE (coloursNear (colours::knobBlue, argb (0xff5a92c7)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/CableHost.h"
 #include "panels/Colours.h"
 #include "panels/Finishes.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace taviro::test
@@ -59,5 +61,51 @@ inline juce::Image paintToImage (juce::Component& c, float scale = 1.0f)
     c.paintEntireComponent (g, false);
     return image;
 }
+
+/** A mouse event on `c` at `position` (the press also at `position` unless
+    `downAt` is given), as the desktop's main mouse source would deliver it. */
+inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods,
+                                 int clicks = 1, std::optional<juce::Point<float>> downAt = {})
+{
+    const auto now = juce::Time::getCurrentTime();
+    const auto down = downAt.value_or (position);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &c, &c, now, down, now, clicks,
+                             position.getDistanceFrom (down) > 0.0f);
+}
+
+inline const juce::ModifierKeys kLeft { juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys kRight { juce::ModifierKeys::rightButtonModifier };
+
+/** A CableHost that writes down every call it gets, in order. */
+class RecordingCableHost : public CableHost
+{
+public:
+    struct Call
+    {
+        juce::String what;
+        Jack* jack = nullptr;
+        juce::Point<int> position;
+    };
+
+    void jackDragStart (Jack* j) override { calls.push_back ({ "start", j, {} }); }
+    void jackDragMove (juce::Point<int> p) override { calls.push_back ({ "move", nullptr, p }); }
+    void jackDragEnd (juce::Point<int> p) override { calls.push_back ({ "end", nullptr, p }); }
+    void jackRightClicked (Jack* j) override { calls.push_back ({ "right", j, {} }); }
+
+    juce::StringArray names() const
+    {
+        juce::StringArray n;
+
+        for (const auto& c : calls)
+            n.add (c.what);
+
+        return n;
+    }
+
+    std::vector<Call> calls;
+};
 
 } // namespace taviro::test

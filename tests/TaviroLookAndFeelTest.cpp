@@ -116,6 +116,26 @@ TEST_F (LookAndFeel, PointerContrastsWithTheCap)
     }
 }
 
+TEST_F (LookAndFeel, KnobBodyFollowsTheFinish)
+{
+    // One look and feel and one knob across a change of finish: the cached
+    // body (ticks, cap, gloss) is drawn anew, the same as a fresh one draws it.
+    TaviroLookAndFeel feel;
+    juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    slider.setLookAndFeel (&feel);
+    slider.setBounds (0, 0, 100, 100);
+
+    const auto silver = paintToImage (slider);
+    applyTheme (3);
+    const auto neon = paintToImage (slider);
+    slider.setLookAndFeel (nullptr);
+    const auto fresh = paintKnob (capRole::blue, gGloss);
+
+    // (50, 75): the cap's lower half, away from pointer and gloss.
+    EXPECT_FALSE (coloursNear (neon.getPixelAt (50, 75), silver.getPixelAt (50, 75), 10));
+    EXPECT_EQ (neon.getPixelAt (50, 75), fresh.getPixelAt (50, 75));
+}
+
 TEST_F (LookAndFeel, GlossOnlyAboveItsThreshold)
 {
     // The gloss ellipse covers the cap's upper half; (35, 26) is on it and
@@ -144,6 +164,38 @@ TEST_F (LookAndFeel, ScaleTicksAtTheEndsAndMiddle)
     EXPECT_GT (tickAt (216.0f), 80);
     EXPECT_GT (tickAt (144.0f), 80);
     EXPECT_LT (tickAt (180.0f), 40) << "only the knob's soft shadow reaches there";
+}
+
+TEST_F (LookAndFeel, SelectorTextFollowsThePalette)
+{
+    // A box made under Classic Silver (dark text), shown after Midnight's
+    // palette is applied, writes in Midnight's light text.
+    TaviroLookAndFeel feel;
+    juce::ComboBox box;
+    box.setLookAndFeel (&feel);
+    box.addItem ("SUSTAINED", 1);
+    box.setSelectedId (1, juce::dontSendNotification);
+    box.setBounds (0, 0, 64, 20);
+
+    const auto brightestInk = [&]
+    {
+        const auto image = paintToImage (box);
+        float brightest = 0.0f;
+
+        for (int y = 4; y < 16; ++y)
+            for (int x = 3; x < 50; ++x)
+                brightest = std::max (brightest, image.getPixelAt (x, y).getPerceivedBrightness());
+
+        return brightest;
+    };
+
+    const float silverFace = colours::panelHi.brighter (0.1f).getPerceivedBrightness();
+    EXPECT_LE (brightestInk(), silverFace + 0.01f) << "dark text on a light face";
+
+    applyTheme (1);
+    feel.applyPalette();
+    EXPECT_GT (brightestInk(), 0.6f) << "light text on Midnight's dark face";
+    box.setLookAndFeel (nullptr);
 }
 
 TEST_F (LookAndFeel, ChoiceTextsFitTheirBoxes)
