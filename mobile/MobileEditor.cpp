@@ -6,6 +6,8 @@
 #include "generation/KnobOptOut.h"
 #include "generation/PatchLibrary.h"
 #include "mobile/MobileEditorImpl.h"
+#include "panels/Colours.h"
+#include "panels/Finishes.h"
 #include "panels/KnobTouch.h"
 
 #include <cmath>
@@ -17,10 +19,9 @@ namespace
 {
 const juce::Identifier kMobileOpened ("mobileOpened"), kMobileNextCase ("mobileNextCase"),
     kPatchName ("patchName"), kKnobHeld ("knobHeld"), kAnimOn ("animOn"), kAnimKnobMode ("animKnobMode"),
-    kTheme ("theme"), kCableWay ("cableway"), kRandCaseSize ("randCaseSize"), kRandCaseVary ("randCaseVary");
+    kRandCaseSize ("randCaseSize"), kRandCaseVary ("randCaseVary");
 
 constexpr int kWelcomeCaseSize = 8;
-constexpr int kFinishCount = 17, kCableWayCount = 7;
 
 const char* const kRackHeading = "MODULAR RACK     /     Tap a panel to edit";
 const char* const kNotBuiltYet = "This page is not available yet.";
@@ -517,6 +518,9 @@ void MobileEditor::Impl::tick()
     for (size_t i = 0; i < refreshers.size(); ++i)
         refreshers[i]();
 
+    if (gThemeIndex == kAuroraFinish)
+        stepAurora();
+
     updateHeader();
 
     if (statusTicks > 0 && --statusTicks == 0)
@@ -573,7 +577,10 @@ void MobileEditor::Impl::restoreAnimation()
 
 void MobileEditor::Impl::restoreAppearance()
 {
-    // The finishes are applied here once the panels' colour slots exist.
+    // The shell keeps its own colours; the patch's finish and cable colours
+    // are for the panels, knobs and cables shown on the pages.
+    applyPatchAppearance (processor.parameters.state);
+    canvas.repaint();
 }
 
 void MobileEditor::Impl::releasePlates()
@@ -641,14 +648,14 @@ void MobileEditor::Impl::rollAppearance (const juce::String& prefix)
 
     if (readFlagSetting (state, prefix + "Theme", false))
     {
-        const auto current = (int) juce::jlimit (-1.0, 1000.0, readNumberSetting (state, kTheme, 0.0));
-        state.setProperty (kTheme, rollOtherThan (random, current, kFinishCount), nullptr);
+        const auto current = (int) juce::jlimit (-1.0, 1000.0, readNumberSetting (state, kThemeProperty, 0.0));
+        state.setProperty (kThemeProperty, rollOtherThan (random, current, kNumFinishes), nullptr);
     }
 
     if (readFlagSetting (state, prefix + "CableWay", false))
     {
-        const auto current = (int) juce::jlimit (-1.0, 1000.0, readNumberSetting (state, kCableWay, 0.0));
-        state.setProperty (kCableWay, rollOtherThan (random, current, kCableWayCount), nullptr);
+        const auto current = (int) juce::jlimit (-1.0, 1000.0, readNumberSetting (state, kCableWayProperty, 0.0));
+        state.setProperty (kCableWayProperty, rollOtherThan (random, current, kNumCableWays), nullptr);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "PanelTestSupport.h"
 #include "TemporaryFolder.h"
 
 #include "engine/StateSettings.h"
@@ -6,6 +7,8 @@
 #include "mobile/MobileAudit.h"
 #include "mobile/MobileEditor.h"
 #include "mobile/MobileEditorImpl.h"
+#include "panels/Colours.h"
+#include "panels/Finishes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <tuple>
 
 using taviro::mobile::MobileEditor;
 using taviro::test::TemporaryFolder;
@@ -25,16 +29,22 @@ const char* const kCouldNotOpen = "This patch could not be opened.";
 
 /** An editor on a processor of its own, with a patches folder of its own.
     The patch is marked as opened before, so the editor leaves it alone
-    unless a test takes the mark away. */
+    unless a test takes the mark away. The process-wide finish and knob
+    selection the editor sets are reset around each test. */
 class MobileEditorTest : public ::testing::Test
 {
 protected:
-    MobileEditorTest() { state().setProperty ("mobileOpened", 1, nullptr); }
+    MobileEditorTest()
+    {
+        test::resetAppearance();
+        state().setProperty ("mobileOpened", 1, nullptr);
+    }
 
     ~MobileEditorTest() override
     {
         editor = nullptr;
         knobOptOut::setAll (true, {});
+        test::resetAppearance();
     }
 
     MobileEditor& makeEditor()
@@ -384,7 +394,12 @@ TEST_F (MobileEditorTest, QuickSaveReportsAStorageFailure)
 TEST_F (MobileEditorTest, RecallOpensPatchesAndRefusesEverythingElse)
 {
     makeEditor();
+    state().setProperty ("theme", 2, nullptr);
     const auto good = editor->quickSave();
+    state().setProperty ("theme", 8, nullptr);
+    state().setProperty ("cableway", 5, nullptr);
+    editor->refresh();
+    ASSERT_EQ (std::make_pair (gThemeIndex, gCableWay), std::make_pair (8, 5));
     const auto saved = juce::parseXML (good);
     ASSERT_NE (saved, nullptr);
     press ("RANDOM");
@@ -392,6 +407,7 @@ TEST_F (MobileEditorTest, RecallOpensPatchesAndRefusesEverythingElse)
     EXPECT_TRUE (editor->recall (good));
     EXPECT_EQ (statusLine(), "Saved patch restored");
     EXPECT_TRUE (samePatch (*patch(), *saved));
+    EXPECT_EQ (std::make_pair (gThemeIndex, gCableWay), std::make_pair (2, 0)) << "the appearance comes with it";
 
     // Hostile or wrong files: a clear status, the patch and history untouched.
     const auto notPatch = folder / "text.k700k";
@@ -451,10 +467,12 @@ TEST_F (MobileEditorTest, RollMatrixForFinishAndCableColours)
                 EXPECT_EQ (theme1 != theme0, theme) << where;
                 EXPECT_EQ (way1 != way0, cables) << where;
                 EXPECT_TRUE (juce::isPositiveAndBelow (theme1, 17) && juce::isPositiveAndBelow (way1, 7)) << where;
+                EXPECT_EQ (std::make_pair (gThemeIndex, gCableWay), std::make_pair (theme1, way1)) << where << ": shown";
 
                 press ("Patch history back");
                 EXPECT_EQ ((int) state().getProperty ("theme"), theme0) << where;
                 EXPECT_EQ ((int) state().getProperty ("cableway"), way0) << where;
+                EXPECT_EQ (std::make_pair (gThemeIndex, gCableWay), std::make_pair (theme0, way0)) << where << ": shown";
             }
 
     // REKNOB never touches the appearance.
@@ -508,6 +526,32 @@ TEST_F (MobileEditorTest, NextCaseSizeAppliesOnlyToRandomAndOnlyWhenOffered)
     press ("RANDOM");
     press ("RANDOM");
     EXPECT_EQ (processor.getCaseSize(), 10);
+}
+
+TEST_F (MobileEditorTest, TheShownFinishFollowsThePatchAndAuroraMovesEachTick)
+{
+    makeEditor();
+
+    for (const auto& [theme, way, shownTheme, shownWay] : { std::make_tuple (juce::var (5), juce::var (3), 5, 3),
+                                                           std::make_tuple (juce::var (99), juce::var (-4), 16, 0),
+                                                           std::make_tuple (juce::var ("dull"), juce::var (6), 0, 6) })
+    {
+        state().setProperty ("theme", theme, nullptr);
+        state().setProperty ("cableway", way, nullptr);
+        editor->refresh();
+        EXPECT_EQ (std::make_pair (gThemeIndex, gCableWay), std::make_pair (shownTheme, shownWay)) << theme.toString();
+    }
+
+    state().setProperty ("theme", kAuroraFinish, nullptr);
+    editor->refresh();
+    const auto phase = gAuroraPhase;
+    tick (2);
+    EXPECT_NEAR (gAuroraPhase, phase + 2.0f / 720.0f, 1.0e-6f);
+
+    state().setProperty ("theme", 1, nullptr);
+    editor->refresh();
+    tick (2);
+    EXPECT_NEAR (gAuroraPhase, phase + 2.0f / 720.0f, 1.0e-6f) << "only Aurora moves";
 }
 
 //==============================================================================
