@@ -143,31 +143,30 @@ void AuditRun::click (const juce::String& name)
     editor->refresh();
 }
 
+juce::MouseEvent AuditRun::fingerAt (juce::Component& target, juce::Point<float> at) const
+{
+    // The main mouse source, the left button held, full pressure, one click;
+    // every event of a gesture keeps the position where it began.
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), at,
+             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &target, &target, now, gestureStart, now, 1, at != gestureStart };
+}
+
 void AuditRun::press (juce::Component& target, juce::Point<float> at)
 {
     gestureStart = at;
-    const auto now = juce::Time::getCurrentTime();
-    target.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                                        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f,
-                                        0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, gestureStart, now, 1, false));
+    target.mouseDown (fingerAt (target, at));
 }
 
 void AuditRun::dragTo (juce::Component& target, juce::Point<float> at)
 {
-    const auto now = juce::Time::getCurrentTime();
-    target.mouseDrag (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                                        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f,
-                                        0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, gestureStart, now, 1,
-                                        at != gestureStart));
+    target.mouseDrag (fingerAt (target, at));
 }
 
 void AuditRun::lift (juce::Component& target, juce::Point<float> at)
 {
-    const auto now = juce::Time::getCurrentTime();
-    target.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                                      juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f,
-                                      0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, gestureStart, now, 1,
-                                      at != gestureStart));
+    target.mouseUp (fingerAt (target, at));
 }
 
 void AuditRun::tapKnob()

@@ -67,6 +67,7 @@ private:
     void press (juce::Component& target, juce::Point<float> at);
     void dragTo (juce::Component& target, juce::Point<float> at);
     void lift (juce::Component& target, juce::Point<float> at);
+    juce::MouseEvent fingerAt (juce::Component& target, juce::Point<float> at) const;
 
     /** The rectangle of an empty case space on the rack, or an empty
         rectangle at (0, 0) when the rack shows none there. */

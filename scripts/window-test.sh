@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real window on a virtual X display: starts the application with a
-# fresh home, clicks RANDOM where the editor's layout puts it, takes a
+# fresh home holding only a stored session, clicks RANDOM where the editor's layout puts it, takes a
 # screenshot, closes the window as a window manager would, and checks the
 # exit status, the saved session and the picture.
 #
@@ -11,15 +11,11 @@ app="$1"
 closer="$2"
 artefacts="$3"
 
-if [ -z "${TAVIRO_WINDOW_INNER:-}" ]; then
-    home="$(mktemp -d)"
-    trap 'rm -rf "$home"' EXIT
-    export HOME="$home" TAVIRO_WINDOW_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
-fi
+source "$(dirname "$0")/virtual-display.sh"
+on_virtual_display "$0" "$@"
 
 fail() { echo "window-test: $*" >&2; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null; exit 1; }
-patch_name() { grep -o -m 1 'patchName="[^"]*"' "$1" | head -n 1; }
+patch_name() { grep -o -m 1 'patchName="[^"]*"' "$1" || true; }
 cables_of() { sed -n '/<CABLES/,/<\/CABLES>/p' "$1"; }
 
 # This bare X server has no window manager; create the atoms one would.
@@ -30,22 +26,21 @@ session="$HOME/.config/Application Support/TAVIRO-Vuvur-Reruviz/Session.k700k"
 screenshot="$artefacts/window-after-random.png"
 rm -f "$screenshot"
 
+# The first patch is a factory patch given as the stored session, so the
+# patch RANDOM makes can never have its cables: two random racks of the
+# same small case may well share theirs. A factory patch has no name of
+# its own.
+mkdir -p "$(dirname "$session")"
+"$app" --export-program 0 "$session" > /dev/null || fail "no factory patch to start from"
+first_name="$(patch_name "$session")"
+first_cables="$(cables_of "$session")"
+grep -q "<CABLE " <<< "$first_cables" || fail "the factory patch holds no cables"
+
 "$app" &
 pid=$!
 
 window="$(timeout 60 xdotool search --sync --onlyvisible --name '^TAVIRO Vuvur$' | head -n 1)" \
     || fail "no window appeared"
-
-# The first session save comes about two seconds after start: it holds
-# the welcome rack, the patch RANDOM must replace.
-for _ in $(seq 1 100); do
-    [ -s "$session" ] && break
-    sleep 0.1
-done
-[ -s "$session" ] || fail "no session was saved after start"
-first_name="$(patch_name "$session")"
-first_cables="$(cables_of "$session")"
-[ -n "$first_name" ] || fail "the first session holds no patch name"
 
 # RANDOM at 420 x 880 without a safe area is (18, 726, 225, 64) in the
 # editor (the layout table of the unit tests pins it); click its centre.
@@ -57,21 +52,13 @@ eval "$(xdotool getwindowgeometry --shell "$window")"  # the window's X and Y on
 
 "$closer" "TAVIRO Vuvur" 30 || fail "the close request could not be sent"
 
-status=0
-for _ in $(seq 1 200); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        wait "$pid" || status=$?
-        break
-    fi
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the application did not quit after the close request"
+wait_for_exit "$pid" || fail "the application did not quit after the close request"
 pid=""
-[ "$status" -eq 0 ] || fail "the application exited with status $status"
+[ "$exit_status" -eq 0 ] || fail "the application exited with status $exit_status"
 
 name="$(patch_name "$session")"
 cables="$(cables_of "$session")"
-[ -n "$name" ] && [ "$name" != "$first_name" ] || fail "the session kept the patch name '$first_name'"
+[ -n "$name" ] && [ "$name" != "$first_name" ] || fail "the session holds no new patch name ('$name')"
 grep -q "<CABLE " <<< "$cables" || fail "the session holds no cables"
 [ "$cables" != "$first_cables" ] || fail "the session kept the first cables"
 
@@ -84,4 +71,4 @@ read -r red green blue <<< "$face"
 [ "$red" -gt 180 ] && [ "$red" -gt "$green" ] && [ "$green" -gt "$blue" ] \
     || fail "no amber RANDOM face where the layout puts it (rgb $face)"
 
-echo "window-test: RANDOM clicked in the real window ('$first_name' became '$name'), quit cleanly, screenshot $screenshot"
+echo "window-test: RANDOM clicked in the real window gave the patch $name and new cables, quit cleanly, screenshot $screenshot"
