@@ -214,6 +214,40 @@ TEST_F (MobileEditorTest, PageItemsAskForTheirPageAndTheNextTickBuildsIt)
     tick();
     EXPECT_EQ (impl().pageBuilds, builds + 1);
     EXPECT_EQ (impl().heading.getText(), "Shape the next discovery");
+
+    // Buttons are found by their names; lines of text have none.
+    auto* save = impl().button ("Save it", [] {});
+    EXPECT_EQ (save->getName(), "Save it");
+    EXPECT_EQ (mobile::findNamed (*editor, "Save it"), save);
+    EXPECT_TRUE (impl().label ("Save it")->getName().isEmpty());
+}
+
+TEST_F (MobileEditorTest, AnimationSelectionHoldsAllNoneOrKeepsTheChoice)
+{
+    makeEditor();
+    int sessionChanges = 0;
+    editor->onSessionChanged = [&sessionChanges] { ++sessionChanges; };
+
+    editor->selectAnimation ("none");
+    EXPECT_FALSE (knobOptOut::isOn ("osc1.coarse"));
+    EXPECT_FALSE (knobOptOut::isOn ("envA1.attack"));
+    EXPECT_EQ (state().getProperty ("knobHeld").toString(), knobOptOut::toStorage());
+    EXPECT_EQ (state().getProperty ("animKnobMode").toString(), "none");
+    EXPECT_TRUE (impl().pageDirty);
+
+    knobOptOut::set ("osc1.coarse", true);
+    editor->selectAnimation ("custom");
+    EXPECT_TRUE (knobOptOut::isOn ("osc1.coarse")) << "custom keeps the choice";
+    EXPECT_FALSE (knobOptOut::isOn ("envA1.attack"));
+    EXPECT_EQ (state().getProperty ("animKnobMode").toString(), "custom");
+
+    editor->selectAnimation ("all");
+    EXPECT_EQ (knobOptOut::toStorage(), "");
+    EXPECT_EQ (state().getProperty ("knobHeld").toString(), "");
+
+    editor->selectAnimation ("some");
+    EXPECT_EQ (state().getProperty ("animKnobMode").toString(), "all");
+    EXPECT_EQ (sessionChanges, 3);
 }
 
 TEST_F (MobileEditorTest, LayoutPageStacksItemsAndGridsCardsAndKnobs)
