@@ -7,6 +7,7 @@
 #include "app/OutputPlayer.h"
 #include "app/ProgramExport.h"
 #include "engine/TaviroProcessor.h"
+#include "mobile/MobileAudit.h"
 #include "mobile/MobileEditor.h"
 #include "mobile/MobileSession.h"
 
@@ -20,6 +21,10 @@ using taviro::mobile::MobileEditor;
 using taviro::mobile::MobileSession;
 
 const juce::Colour kWindowColour (0xff10191e);
+
+// Below 426 pixels of height the editor's tabs or its page would fall
+// under the 44-point touch size.
+constexpr int kMinWidth = 360, kMinHeight = 426;
 
 class MobileApplication : public juce::JUCEApplication,
                           private juce::Timer
@@ -41,10 +46,33 @@ public:
                          .getChildFile ("Application Support/TAVIRO-Vuvur-Reruviz");
         dataFolder.createDirectory();  // a failure shows up when the session is saved
 
+        // The self-audit builds its own processor and editor and needs no
+        // window, no device and no display.
+        if (commandLine.contains ("--audit"))
+        {
+            juce::MessageManager::callAsync ([this]
+            {
+                const bool passed = taviro::mobile::mobileAudit (dataFolder.getChildFile ("Audit"));
+                setApplicationReturnValue (passed ? 0 : 1);
+                quit();
+            });
+            return;
+        }
+
+        // Without an X server there is no screen to put the window on.
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            std::cerr << "TAVIRO Vuvur: no display could be reached (is DISPLAY set?); "
+                         "--render and --audit run without one." << std::endl;
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+
         processor = std::make_unique<TaviroProcessor>();
 
-        // "--fresh-preview" starts from the default patch; the stored
-        // session is then overwritten by the first save.
+        // "--fresh-preview" starts as a first start would: the stored
+        // session is not read, and is overwritten by the first save.
         if (! commandLine.contains ("--fresh-preview"))
             MobileSession::load (*processor, sessionFile());
 
@@ -59,7 +87,7 @@ public:
         window = std::make_unique<Window> (*this);
         window->setContentOwned (editor, true);
         window->setResizable (true, false);
-        window->setResizeLimits (360, 340, 1600, 1400);
+        window->setResizeLimits (kMinWidth, kMinHeight, 1600, 1400);
         window->centreWithSize (420, 880);
         window->setVisible (true);
 

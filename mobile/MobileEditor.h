@@ -4,48 +4,94 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class TaviroProcessor;
 
 namespace taviro::mobile
 {
 
-/** The window's content: for now a status screen with the audio status line
-    and the sound switch. It offers the members the application relies on,
-    so the touch editor can take its place without touching the shell. */
-class MobileEditor : public juce::AudioProcessorEditor
+/** The touch editor: a phone-shaped screen with a header (patch name,
+    counts, history arrows, Library, Settings and the sound switch), four
+    page tabs, one scrolling page, a one-line status and the action panel
+    with RANDOM, REPATCH, REKNOB, ANIMATE and QUICK SAVE.
+
+    Everything runs on the message thread. Patch edits go through the
+    processor's patch changes; the editor learns of changes made elsewhere
+    through the processor's notifications and rebuilds its page on the next
+    tick of its 20 Hz timer. */
+class MobileEditor : public juce::AudioProcessorEditor,
+                     public juce::Timer
 {
 public:
-    MobileEditor (TaviroProcessor& processor, const juce::File& patchFolder);
+    /** `seed` fixes the generator every RANDOM, REPATCH and REKNOB seed is
+        drawn from, so a scripted run is repeatable; without it the
+        generator is seeded differently on every start. */
+    MobileEditor (TaviroProcessor& processor, const juce::File& patchesFolder,
+                  std::optional<juce::int64> seed = std::nullopt);
     ~MobileEditor() override;
 
-    /** Shows a one-line status message. */
-    void setAudioStatus (const juce::String& text);
-    juce::String getAudioStatus() const;
-
-    /** Lets go of every held touch (the application is being suspended). */
-    void releaseTouches();
-
-    /** Rebuilds the visible page. */
-    void refresh();
-
-    /** The sound switch changed: true = muted. */
+    /** The header's sound switch changed: true = muted. Called only when set. */
     std::function<void (bool)> onMuteChanged;
 
-    /** An editor action changed the patch. */
+    /** An editor action changed the patch. Called only when set. */
     std::function<void()> onSessionChanged;
 
-    void paint (juce::Graphics&) override;
-    void resized() override;
+    struct Impl;
+    std::unique_ptr<Impl> impl;
 
-    juce::ToggleButton& getSoundSwitch() noexcept { return soundSwitch; }
+    /** Insets of a device's unsafe border (notch, home bar), when it has one. */
+    std::optional<juce::BorderSize<int>> safeArea;
+
+    //==========================================================================
+    void resized() override;
+    void paint (juce::Graphics&) override;
+
+    /** 20 Hz: page rebuilds, knob positions, header, status countdown. */
+    void timerCallback() override;
+
+    /** The part of the window everything is laid out in. */
+    juce::Rectangle<int> safeBounds() const;
+
+    /** Rebuilds the page from the patch (also when the application resumes). */
+    void refresh();
+
+    /** The status line's resting text, shown whenever no message is. */
+    void setAudioStatus (const juce::String& text);
+
+    /** Lets go of every finger held on the page (the application is suspended). */
+    void releaseTouches();
+
+    /** "rack", "modules", "knobs", "cables", "library" or "settings". */
+    void showPage (const juce::String& name);
+
+    /** The knobs page of one module. */
+    void showModule (const juce::String& key);
+
+    juce::String currentPage() const;
+
+    enum RollMode
+    {
+        rollRandom = 0,
+        rollRepatch = 1,
+        rollReknob = 2
+    };
+
+    /** RANDOM, REPATCH or REKNOB as one undoable step. */
+    void roll (int mode);
+
+    /** Files the patch into "My Patches"; the new file, or an empty File. */
+    juce::File quickSave();
+
+    /** Opens a patch file as one undoable step; false leaves the patch alone. */
+    bool recall (const juce::File& file);
+
+    /** The knob selection for animation: "all", "none" or "custom"; other
+        texts change nothing. */
+    void selectAnimation (const juce::String& mode);
 
 private:
-    TaviroProcessor& processor;
-    juce::File patchFolder;
-    juce::Label title, status;
-    juce::ToggleButton soundSwitch { "SOUND" };
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MobileEditor)
 };
 

@@ -9,15 +9,11 @@ set -euo pipefail
 app="$1"
 closer="$2"
 
-if [ -z "${TAVIRO_SMOKE_INNER:-}" ]; then
-    home="$(mktemp -d)"
-    trap 'rm -rf "$home"' EXIT
-    export HOME="$home" TAVIRO_SMOKE_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
-fi
+source "$(dirname "$0")/virtual-display.sh"
+on_virtual_display "$0" "$@"
 
 # This bare X server has no window manager; create the atoms one would
-# (-noreset above keeps them when this short-lived client disconnects).
+# (the display runs with -noreset, so they outlive this short-lived client).
 "$closer" --intern
 
 "$app" --fresh-preview &
@@ -43,23 +39,13 @@ rm -f "$session"
 
 "$closer" "TAVIRO Vuvur" 30
 
-status=0
-for _ in $(seq 1 200); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        wait "$pid" || status=$?
-        break
-    fi
-    sleep 0.1
-done
-
-if kill -0 "$pid" 2>/dev/null; then
+if ! wait_for_exit "$pid"; then
     echo "smoke: the application did not quit after the close request" >&2
-    kill -9 "$pid"
     exit 1
 fi
 
-if [ "$status" -ne 0 ]; then
-    echo "smoke: the application exited with status $status" >&2
+if [ "$exit_status" -ne 0 ]; then
+    echo "smoke: the application exited with status $exit_status" >&2
     exit 1
 fi
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/PrivateFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 namespace taviro::test
 {
@@ -13,23 +13,15 @@ namespace taviro::test
     everything in it at the end of its scope. Tests never touch the user's
     own library.
 
-    The folder is made with mkdtemp, which picks a random name and creates it
-    in one step: test processes run in parallel, and two of them must never
-    be handed the same folder. */
+    Test processes run in parallel, and two of them must never be handed the
+    same folder: it is made by createPrivateFolder. */
 class TemporaryFolder
 {
 public:
     explicit TemporaryFolder (const juce::String& prefix = "TaviroLibraryTest")
+        : folder (createPrivateFolder (juce::File::getSpecialLocation (juce::File::tempDirectory), prefix))
     {
-        const auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                 .getChildFile (prefix + "-XXXXXX").getFullPathName();
-        juce::HeapBlock<char> path (pattern.getNumBytesAsUTF8() + 1, true);
-        pattern.copyToUTF8 (path.get(), pattern.getNumBytesAsUTF8() + 1);
-
-        if (::mkdtemp (path.get()) != nullptr)
-            folder = juce::File (juce::CharPointer_UTF8 (path.get()));
-
-        EXPECT_TRUE (folder.isDirectory()) << pattern;
+        EXPECT_TRUE (folder.isDirectory()) << prefix;
     }
 
     ~TemporaryFolder()
