@@ -337,7 +337,7 @@ void MemoryCore::decode (const juce::String& text)
 
     // ',' and ':' are single bytes that never occur inside a multi-byte
     // UTF-8 character, so the text can be split byte by byte.
-    while (*p != 0)
+    while (*p != 0 && parsed.size() < (size_t) kMaxDecodedEvents)
     {
         const char* start = p;
 
