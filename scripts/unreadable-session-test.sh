@@ -18,6 +18,7 @@ if [ -z "${TAVIRO_SESSION_INNER:-}" ]; then
 fi
 
 "$closer" --intern
+source "$(dirname "$0")/window-control.sh"
 
 for source in "$@"; do
     name="$(basename "$source" .gz)"
@@ -34,39 +35,9 @@ for source in "$@"; do
 
     HOME="$home" "$app" &
     pid=$!
-
-    if ! "$closer" --find "TAVIRO Vuvur" 60; then
-        echo "session: $name: no window appeared" >&2
-        kill -9 "$pid" 2>/dev/null || true
-        exit 1
-    fi
-
-    sleep 3
-    if ! kill -0 "$pid" 2>/dev/null; then
-        echo "session: $name: the application stopped on its own" >&2
-        exit 1
-    fi
-
-    "$closer" "TAVIRO Vuvur" 30
-    status=0
-    for _ in $(seq 1 200); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid" || status=$?
-            break
-        fi
-        sleep 0.1
-    done
-
-    if kill -0 "$pid" 2>/dev/null; then
-        echo "session: $name: the application did not quit" >&2
-        kill -9 "$pid"
-        exit 1
-    fi
-
-    if [ "$status" -ne 0 ]; then
-        echo "session: $name: the application exited with status $status" >&2
-        exit 1
-    fi
+    label="session: $name"
+    window_up "$pid"
+    close_window "$pid"
 
     kept=("$data"/"Session (unreadable "*").k700k")
     if [ "${#kept[@]}" -ne 1 ] || [ ! -f "${kept[0]}" ]; then

@@ -61,13 +61,17 @@ TEST (MidiFileNotesTest, TicksBecomeTheSameTimesAsJuceGivesThemAcrossTempoChange
         SCOPED_TRACE (smpte ? "SMPTE" : "ticks per quarter");
         juce::MidiFile file;
         file.setTicksPerQuarterNote (960);
-
-        if (smpte)
-            file.setSmpteTimeFormat (25, 40);
-
         file.addTrack (tempo);
         file.addTrack (notes);
-        const auto data = write (file);
+        auto data = write (file);
+
+        // The division's bytes are written directly: setSmpteTimeFormat
+        // shifts a negative number.
+        if (smpte)
+        {
+            static_cast<juce::uint8*> (data.getData())[12] = 0xe7;  // -25 frames a second
+            static_cast<juce::uint8*> (data.getData())[13] = 40;    // ticks a frame
+        }
 
         // JUCE's own reading and conversion, event by event.
         juce::MidiFile reference;
