@@ -3,6 +3,8 @@
 
 #include "engine/TaviroProcessor.h"
 
+#include "engine/ModuleTypes.h"
+
 using namespace taviro;
 
 namespace
@@ -69,16 +71,19 @@ void TaviroProcessor::setCaseSize (int size)
 
 int TaviroProcessor::moduleWidth (const juce::String& key)
 {
-    for (auto prefix : { "seq", "kbd", "rot", "spc", "rtr", "loop" })
-        if (key.startsWith (prefix))
-            return 2;
-
-    return 1;
+    const auto* type = moduleTypeFor (key);
+    return type != nullptr ? type->width : 1;
 }
 
 std::vector<TaviroProcessor::Placement> TaviroProcessor::getPlacements()
 {
-    const auto n = getCaseSize();
+    return placementsForSize (getCaseSize());
+}
+
+std::vector<TaviroProcessor::Placement> TaviroProcessor::placementsForSize (int size)
+{
+    ensureCabinetDefaults();
+    const auto n = juce::jlimit (0, kMaxCaseSize, size);
     const auto list = parameters.state.getChildWithName (kCabinet).getProperty (kModules).toString();
 
     Occupancy occupancy (n);

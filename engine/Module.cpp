@@ -3,6 +3,19 @@
 namespace taviro
 {
 
+PortLayout& PortLayout::input (const juce::String& portName, Port::Kind kind)
+{
+    inputs.push_back ({ portName, kind, (int) inputs.size() });
+    return *this;
+}
+
+PortLayout& PortLayout::output (const juce::String& portName, Port::Kind kind)
+{
+    outputs.push_back ({ portName, kind, (int) outputs.size() });
+    return *this;
+}
+
+//==============================================================================
 Module::Module (juce::String moduleName) : name (std::move (moduleName)) {}
 
 Module::~Module() = default;
@@ -26,6 +39,15 @@ int Module::samplesAvailable (int numSamples) const noexcept
             n = juce::jmin (n, (int) port.buffer.size());
 
     return juce::jmax (0, n);
+}
+
+void Module::addPorts (const PortLayout& layout)
+{
+    for (const auto& spec : layout.inputs)
+        addInput (spec.name, spec.kind);
+
+    for (const auto& spec : layout.outputs)
+        addOutput (spec.name, spec.kind);
 }
 
 void Module::addInput (const juce::String& portName, Port::Kind kind)

@@ -27,6 +27,27 @@ struct Port
     static bool compatible (Kind a, Kind b) noexcept { return (a == audio) == (b == audio); }
 };
 
+/** A port as its module type declares it: its name, its kind and its index
+    among the type's inputs or among its outputs. */
+struct PortSpec
+{
+    juce::String name;
+    Port::Kind kind = Port::control;
+    int index = 0;
+};
+
+/** The ports of a module type, inputs and outputs each in index order. Each
+    module type declares its own once; its instances are built from it and the
+    module type table reads it. */
+struct PortLayout
+{
+    std::vector<PortSpec> inputs, outputs;
+
+    /** Appends an input (or an output) whose index is the next free one. */
+    PortLayout& input (const juce::String& portName, Port::Kind kind);
+    PortLayout& output (const juce::String& portName, Port::Kind kind);
+};
+
 /** True when none of the first `n` samples is non-zero; lets a module skip
     work for a silent input. */
 inline bool allZero (const float* samples, int n) noexcept
@@ -62,6 +83,9 @@ protected:
     /** numSamples limited to the shortest port buffer (never below 0), so a
         block larger than the prepared size touches nothing out of range. */
     int samplesAvailable (int numSamples) const noexcept;
+
+    /** Creates every input and output a layout declares, in its order. */
+    void addPorts (const PortLayout& layout);
 
     void addInput (const juce::String& portName, Port::Kind kind);
     void addOutput (const juce::String& portName, Port::Kind kind);

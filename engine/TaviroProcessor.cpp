@@ -1,79 +1,18 @@
 #include "engine/TaviroProcessor.h"
 
 #include "engine/InstanceKeys.h"
+#include "engine/ModuleTypes.h"
 #include "generation/Animator.h"
 #include "generation/Morpher.h"
 #include "mobile/MobileEditor.h"
 #include "modules/Bridge.h"
-#include "modules/Bulkhead.h"
-#include "modules/Conflux.h"
-#include "modules/ContactPlate.h"
-#include "modules/Doppler.h"
 #include "modules/FlightComputer.h"
-#include "modules/FlightPath.h"
-#include "modules/IrisGate.h"
 #include "modules/MemoryCore.h"
-#include "modules/Orbit.h"
-#include "modules/Prism.h"
-#include "modules/Pulsar.h"
-#include "modules/Spectra.h"
-#include "modules/ThrusterArray.h"
 #include "modules/TimeRift.h"
 #include "modules/Translator.h"
-#include "modules/UncertaintyDrive.h"
-#include "modules/VectorField.h"
-#include "modules/VoidChamber.h"
-#include "modules/WarpCore.h"
-#include "modules/WaveformReactor.h"
 
 using namespace taviro;
 
-namespace
-{
-using ModuleFactory = std::unique_ptr<Module> (*) (juce::AudioProcessorValueTreeState&, const juce::String& key);
-
-/** Factory for a module type constructed with the parameters and its key. */
-template <typename ModuleType>
-std::unique_ptr<Module> makeModule (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
-{
-    return std::make_unique<ModuleType> (parameters, key);
-}
-
-struct PoolFamily
-{
-    const char* prefix;
-    int instances;
-    KeyStyle style;
-    ModuleFactory create;
-};
-
-// The module pool in creation order. The creation order is the module index
-// and so the tie-break order of processing: new types take their place in
-// this table, never at its end.
-const PoolFamily kPoolFamilies[] = {
-    { "midi", 1, KeyStyle::single, [] (auto&, auto&) -> std::unique_ptr<Module> { return std::make_unique<Translator>(); } },
-    { "osc",  24, KeyStyle::numbered,  &makeModule<WaveformReactor> },
-    { "env",  24, KeyStyle::lettered,  &makeModule<ThrusterArray> },
-    { "lpg",  24, KeyStyle::lettered,  &makeModule<IrisGate> },
-    { "dly",  24, KeyStyle::lettered,  &makeModule<TimeRift> },
-    { "rev",  24, KeyStyle::lettered,  &makeModule<VoidChamber> },
-    { "sou",  24, KeyStyle::lettered,  &makeModule<UncertaintyDrive> },
-    { "seq",  12, KeyStyle::bareFirst, &makeModule<FlightPath> },
-    { "kbd",  12, KeyStyle::bareFirst, &makeModule<ContactPlate> },
-    { "mix",  24, KeyStyle::lettered,  &makeModule<Conflux> },
-    { "rtr",  12, KeyStyle::lettered,  &makeModule<VectorField> },
-    { "loop", 12, KeyStyle::lettered,  &makeModule<MemoryCore> },
-    { "tws",  24, KeyStyle::lettered,  &makeModule<WarpCore> },
-    { "shf",  24, KeyStyle::lettered,  &makeModule<Doppler> },
-    { "flt",  24, KeyStyle::lettered,  &makeModule<Prism> },
-    { "pen",  24, KeyStyle::lettered,  &makeModule<Pulsar> },
-    { "mm",   24, KeyStyle::lettered,  &makeModule<Bulkhead> },
-    { "prg",  24, KeyStyle::lettered,  &makeModule<FlightComputer> },
-    { "rot",  12, KeyStyle::lettered,  &makeModule<Orbit> },
-    { "spc",  12, KeyStyle::lettered,  &makeModule<Spectra> },
-    { "out",  1, KeyStyle::single, [] (auto& p, auto&) -> std::unique_ptr<Module> { return std::make_unique<Bridge> (p); } },
-};
-} // namespace
 
 //==============================================================================
 TaviroProcessor::TaviroProcessor()
@@ -83,9 +22,9 @@ TaviroProcessor::TaviroProcessor()
     createModulePool();
     buildKeyMap();
 
-    translator = dynamic_cast<Translator*> (graph.getModule (indexForKey ("midi")));
-    bridge = dynamic_cast<Bridge*> (graph.getModule (indexForKey ("out")));
-    patchSequencerA = dynamic_cast<FlightComputer*> (graph.getModule (indexForKey ("prgA")));
+    translator = moduleAs<Translator> ("midi");
+    bridge = moduleAs<Bridge> ("out");
+    patchSequencerA = moduleAs<FlightComputer> ("prgA");
 
     // Every module that follows the host tempo: the delays and loop recorders.
     for (int i = 0; i < graph.getNumModules(); ++i)
@@ -123,12 +62,12 @@ TaviroProcessor::~TaviroProcessor()
 
 void TaviroProcessor::createModulePool()
 {
-    for (const auto& family : kPoolFamilies)
+    for (const auto& type : moduleTypes())
     {
-        for (int i = 0; i < family.instances; ++i)
+        for (int i = 0; i < type.instances; ++i)
         {
-            const auto key = instanceKey (family.prefix, family.style, i);
-            const auto index = graph.addModule (family.create (parameters, key));
+            const auto key = type.key (i);
+            const auto index = graph.addModule (type.create (parameters, key));
             poolInstances.emplace_back (key, index);
         }
     }
@@ -152,9 +91,17 @@ void TaviroProcessor::buildKeyMap()
         keyIndex[key] = index;
     }
 
+    typeAt.assign ((size_t) keys.size(), nullptr);
+
+    for (int i = 0; i < keys.size(); ++i)
+        typeAt[(size_t) i] = moduleTypeFor (keys[i]);
+
+    buildParameterOwners();
+
     // The patch sequencers run whether or not they are placed or cabled.
-    for (int i = 0; i < 24; ++i)
-        graph.setAlwaysOn (indexForKey (instanceKey ("prg", KeyStyle::lettered, i)));
+    if (const auto* sequencers = moduleTypeOf<FlightComputer>())
+        for (int i = 0; i < sequencers->instances; ++i)
+            graph.setAlwaysOn (indexForKey (sequencers->key (i)));
 
     // The morpher watches the first patch sequencer from now on.
     auto freshMorpher = std::make_unique<Morpher> (*this);
@@ -174,9 +121,42 @@ juce::String TaviroProcessor::keyForIndex (int index) const
     return juce::isPositiveAndBelow (index, keys.size()) ? keys[index] : juce::String();
 }
 
+const ModuleType* TaviroProcessor::moduleTypeAt (int index) const
+{
+    return juce::isPositiveAndBelow (index, (int) typeAt.size()) ? typeAt[(size_t) index] : nullptr;
+}
+
+void TaviroProcessor::buildParameterOwners()
+{
+    parameterOwners.clear();
+
+    for (const auto& key : keys)
+        longestKeyLength = juce::jmax (longestKeyLength, key.length());
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            parameterOwners[ranged->getParameterID()] = findOwnerKey (ranged->getParameterID());
+}
+
+juce::String TaviroProcessor::findOwnerKey (const juce::String& parameterId) const
+{
+    // Instance keys are short: try the longest proper prefix that could be
+    // one first, and shorten it until the key map knows it.
+    for (auto length = juce::jmin (parameterId.length() - 1, longestKeyLength); length > 0; --length)
+    {
+        const auto candidate = parameterId.substring (0, length);
+
+        if (keyIndex.count (candidate) > 0)
+            return candidate;
+    }
+
+    return {};
+}
+
 juce::String TaviroProcessor::ownerKeyForParam (const juce::String& parameterId) const
 {
-    return longestOwnerKey (keys, parameterId);
+    const auto it = parameterOwners.find (parameterId);
+    return it != parameterOwners.end() ? it->second : findOwnerKey (parameterId);
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 
 namespace taviro
 {
@@ -15,6 +16,7 @@ class Bridge;
 class FlightComputer;
 class MemoryCore;
 struct KnobLocks;
+struct ModuleType;
 }
 
 /** The engine: owns the parameter tree, the patch graph with its fixed pool
@@ -64,8 +66,20 @@ public:
     juce::String keyForIndex (int index) const;
 
     /** The instance key that owns a parameter identifier: the longest key that
-        is a proper prefix of it, or an empty string. */
+        is a proper prefix of it, or an empty string. Every parameter's owner
+        is found once, at construction. */
     juce::String ownerKeyForParam (const juce::String& parameterId) const;
+
+    /** The module type of a module index, or null outside the pool. */
+    const taviro::ModuleType* moduleTypeAt (int index) const;
+
+    /** The module of an instance key when it is a T, else null (also for a
+        key outside the pool). Panels and the rack find modules this way. */
+    template <class T>
+    T* moduleAs (const juce::String& key) const
+    {
+        return dynamic_cast<T*> (graph.getModule (indexForKey (key)));
+    }
 
     //==========================================================================
     // Patch state: the "PARAMS" tree with "CABLES", "LOOPS" and "CABINET".
@@ -113,6 +127,10 @@ public:
     void setCaseSize (int size);
     static int moduleWidth (const juce::String& key);
     std::vector<Placement> getPlacements();
+
+    /** The placements the stored list resolves to in a case of `size`
+        spaces (getPlacements is this for the current size). */
+    std::vector<Placement> placementsForSize (int size);
     juce::StringArray getPlacedModules();
     void writePlacements (const std::vector<Placement>& placements);
     void placeModuleAt (const juce::String& key, int slot);
@@ -237,6 +255,8 @@ private:
     void handleAsyncUpdate() override;
     void createModulePool();
     void buildKeyMap();
+    void buildParameterOwners();
+    juce::String findOwnerKey (const juce::String& parameterId) const;
 
     taviro::PatchGraph graph;
     std::unique_ptr<Morpher> morpher;    // destroyed before the graph and the parameter tree
@@ -252,7 +272,10 @@ public:
 
 private:
     juce::StringArray keys;
-    std::map<juce::String, int> keyIndex;
+    std::unordered_map<juce::String, int> keyIndex;
+    std::vector<const taviro::ModuleType*> typeAt;  // by module index
+    std::unordered_map<juce::String, juce::String> parameterOwners;  // parameter ID → instance key
+    int longestKeyLength = 0;
     std::vector<std::pair<juce::String, int>> poolInstances;  // key and graph index, creation order
     int preparedBlockSize = 0;
     double preparedSampleRate = 0.0;

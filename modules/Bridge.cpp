@@ -5,11 +5,22 @@
 namespace taviro
 {
 
+PortLayout Bridge::portLayout()
+{
+    PortLayout layout;
+
+    for (int j = 1; j <= kInputs; ++j)
+        layout.input ("in" + juce::String (j), Port::audio);
+
+    return layout;
+}
+
 Bridge::Bridge (juce::AudioProcessorValueTreeState& parameters) : Module ("bridge")
 {
+    addPorts (portLayout());
+
     for (int j = 1; j <= 4; ++j)
     {
-        addInput ("in" + juce::String (j), Port::audio);
         levels[j - 1] = rawParameter (parameters, "out.lev" + juce::String (j));
         pans[j - 1] = rawParameter (parameters, "out.pan" + juce::String (j));
     }

@@ -18,6 +18,14 @@ public:
 
     static void addParameters (ParameterList& list);
 
+    /** The ports every instance has, in index order. */
+    static PortLayout portLayout();
+
+    static constexpr int kInputs = 4;
+
+    /** Input n (from 1) is in1 + n − 1. */
+    enum Inputs { in1 = 0 };
+
     void prepare (double newSampleRate, int blockSize) override;
     void process (int numSamples) override;
 

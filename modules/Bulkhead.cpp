@@ -19,17 +19,25 @@ inline float followCoefficient (float dt, float tau) noexcept
 const float kLn1250 = std::log (1250.0f);
 } // namespace
 
-Bulkhead::Bulkhead (juce::AudioProcessorValueTreeState& parameters, const juce::String& key) : Module (key)
+PortLayout Bulkhead::portLayout()
 {
+    PortLayout layout;
+
     for (int j = 1; j <= kBays; ++j)
     {
-        const auto kind = j <= 2 ? Port::control : Port::audio;
-        addInput ("in" + juce::String (j), kind);
-        addInput ("mod" + juce::String (j), Port::control);
+        layout.input ("in" + juce::String (j), j <= 2 ? Port::control : Port::audio);
+        layout.input ("mod" + juce::String (j), Port::control);
     }
 
     for (int j = 1; j <= kBays; ++j)
-        addOutput ("out" + juce::String (j), j <= 2 ? Port::control : Port::audio);
+        layout.output ("out" + juce::String (j), j <= 2 ? Port::control : Port::audio);
+
+    return layout;
+}
+
+Bulkhead::Bulkhead (juce::AudioProcessorValueTreeState& parameters, const juce::String& key) : Module (key)
+{
+    addPorts (portLayout());
 
     for (int j = 1; j <= kBays; ++j)
     {

@@ -22,6 +22,14 @@ public:
     /** Appends this type's parameters for one instance, in panel order. */
     static void addParameters (ParameterList& list, const juce::String& key, const juce::String& letter);
 
+    /** The ports every instance has, in index order. */
+    static PortLayout portLayout();
+
+    /** Ports of bay b (from 0): its input, its modulation input and its output. */
+    static constexpr int bayIn (int bay) noexcept { return 2 * bay; }
+    static constexpr int bayMod (int bay) noexcept { return 2 * bay + 1; }
+    static constexpr int bayOut (int bay) noexcept { return bay; }
+
     void prepare (double newSampleRate, int blockSize) override;
     void process (int numSamples) override;
 

@@ -20,17 +20,23 @@ inline float panAngle (float p) noexcept
 
 } // namespace
 
+PortLayout Conflux::portLayout()
+{
+    PortLayout layout;
+
+    for (int j = 1; j <= kChannels; ++j)
+        layout.input ("in" + juce::String (j), Port::audio);
+
+    return layout.input ("panCv1", Port::control)
+        .input ("panCv2", Port::control)
+        .output ("outL", Port::audio)
+        .output ("outR", Port::audio)
+        .output ("env", Port::control);
+}
+
 Conflux::Conflux (juce::AudioProcessorValueTreeState& parameters, const juce::String& key) : Module (key)
 {
-    for (int j = 1; j <= kChannels; ++j)
-        addInput ("in" + juce::String (j), Port::audio);
-
-    addInput ("panCv1", Port::control);
-    addInput ("panCv2", Port::control);
-
-    addOutput ("outL", Port::audio);
-    addOutput ("outR", Port::audio);
-    addOutput ("env", Port::control);
+    addPorts (portLayout());
 
     for (int j = 0; j < kChannels; ++j)
     {

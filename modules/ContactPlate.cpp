@@ -54,12 +54,18 @@ inline void smoothInto (double& state, double target, double c, float* out, int 
 }
 } // namespace
 
+PortLayout ContactPlate::portLayout()
+{
+    return PortLayout()
+        .output ("pitch", Port::control)
+        .output ("pulse", Port::pulse)
+        .output ("press", Port::control);
+}
+
 ContactPlate::ContactPlate (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
     : Module (key)
 {
-    addOutput ("pitch", Port::control);
-    addOutput ("pulse", Port::pulse);
-    addOutput ("press", Port::control);
+    addPorts (portLayout());
 
     transpose = rawParameter (parameters, key + ".transpose");
     glide = rawParameter (parameters, key + ".glide");

@@ -16,15 +16,20 @@ inline float limitInput (float v) noexcept
 }
 } // namespace
 
+PortLayout Doppler::portLayout()
+{
+    return PortLayout()
+        .input ("in", Port::audio)
+        .input ("cv", Port::control)
+        .output ("up", Port::audio)
+        .output ("down", Port::audio)
+        .output ("ring", Port::audio);
+}
+
 Doppler::Doppler (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
     : Module (key)
 {
-    addInput ("in", Port::audio);
-    addInput ("cv", Port::control);
-
-    addOutput ("up", Port::audio);
-    addOutput ("down", Port::audio);
-    addOutput ("ring", Port::audio);
+    addPorts (portLayout());
 
     shift = rawParameter (parameters, key + ".shift");
     mix = rawParameter (parameters, key + ".mix");

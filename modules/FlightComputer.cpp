@@ -11,11 +11,17 @@ namespace
 constexpr float kThreshold = 2.5f;
 } // namespace
 
+PortLayout FlightComputer::portLayout()
+{
+    return PortLayout()
+        .input ("advIn", Port::pulse)
+        .output ("chg", Port::pulse);
+}
+
 FlightComputer::FlightComputer (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
     : Module (key)
 {
-    addInput ("advIn", Port::pulse);
-    addOutput ("chg", Port::pulse);
+    addPorts (portLayout());
 
     rate = rawParameter (parameters, key + ".rate");
     run = rawParameter (parameters, key + ".run");

@@ -197,16 +197,21 @@ void SequencerChannel::process (const float* clock, float* cv, float* pulse, int
 }
 
 //==============================================================================
+PortLayout FlightPath::portLayout()
+{
+    return PortLayout()
+        .input ("clkA", Port::pulse)
+        .input ("clkB", Port::pulse)
+        .output ("cvA", Port::control)
+        .output ("pulseA", Port::pulse)
+        .output ("cvB", Port::control)
+        .output ("pulseB", Port::pulse);
+}
+
 FlightPath::FlightPath (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
     : Module (key)
 {
-    addInput ("clkA", Port::pulse);
-    addInput ("clkB", Port::pulse);
-
-    addOutput ("cvA", Port::control);
-    addOutput ("pulseA", Port::pulse);
-    addOutput ("cvB", Port::control);
-    addOutput ("pulseB", Port::pulse);
+    addPorts (portLayout());
 
     channelA.bind (parameters, key + "A", 16);
     channelB.bind (parameters, key + "B", 16);

@@ -76,6 +76,9 @@ public:
     /** Appends both channels' parameters for one instance. */
     static void addParameters (ParameterList& list, const juce::String& key, const juce::String& letter);
 
+    /** The ports every instance has, in index order. */
+    static PortLayout portLayout();
+
     FlightPath (juce::AudioProcessorValueTreeState& parameters, const juce::String& key);
 
     void prepare (double newSampleRate, int blockSize) override;

@@ -57,17 +57,26 @@ bool anyPositive (const float* data, int n) noexcept
 }
 } // namespace
 
+PortLayout IrisGate::portLayout()
+{
+    PortLayout layout;
+
+    for (int j = 1; j <= kChannels; ++j)
+        layout.input ("in" + juce::String (j), Port::audio);
+
+    for (int j = 1; j <= kChannels; ++j)
+        layout.input ("cv" + juce::String (j), Port::control);
+
+    for (int j = 1; j <= kChannels; ++j)
+        layout.output ("out" + juce::String (j), Port::audio);
+
+    return layout;
+}
+
 IrisGate::IrisGate (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
     : Module (key)
 {
-    for (int j = 1; j <= kChannels; ++j)
-        addInput ("in" + juce::String (j), Port::audio);
-
-    for (int j = 1; j <= kChannels; ++j)
-        addInput ("cv" + juce::String (j), Port::control);
-
-    for (int j = 1; j <= kChannels; ++j)
-        addOutput ("out" + juce::String (j), Port::audio);
+    addPorts (portLayout());
 
     for (int c = 0; c < kChannels; ++c)
     {

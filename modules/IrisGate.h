@@ -28,6 +28,13 @@ public:
     /** Appends this type's parameters for one instance, in panel order. */
     static void addParameters (ParameterList& list, const juce::String& key, const juce::String& letter);
 
+    /** The ports every instance has, in index order. */
+    static PortLayout portLayout();
+
+    /** Channel c (from 0): audio input in1 + c, control input cv1 + c, output out1 + c. */
+    enum Inputs { in1 = 0, cv1 = 4 };
+    enum Outputs { out1 = 0 };
+
     void prepare (double newSampleRate, int blockSize) override;
     void process (int numSamples) override;
 

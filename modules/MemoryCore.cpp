@@ -128,16 +128,21 @@ void MemoryCore::Take::clear() noexcept
 }
 
 //==============================================================================
+PortLayout MemoryCore::portLayout()
+{
+    return PortLayout()
+        .input ("pitchIn", Port::control)
+        .input ("gateIn", Port::pulse)
+        .input ("clkIn", Port::pulse)
+        .output ("pitch", Port::control)
+        .output ("gate", Port::pulse)
+        .output ("bar", Port::pulse);
+}
+
 MemoryCore::MemoryCore (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
     : Module (key)
 {
-    addInput ("pitchIn", Port::control);
-    addInput ("gateIn", Port::pulse);
-    addInput ("clkIn", Port::pulse);
-
-    addOutput ("pitch", Port::control);
-    addOutput ("gate", Port::pulse);
-    addOutput ("bar", Port::pulse);
+    addPorts (portLayout());
 
     bars = rawParameter (parameters, key + ".bars");
     tempo = rawParameter (parameters, key + ".tempo");

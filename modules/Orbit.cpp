@@ -12,13 +12,18 @@ void Orbit::addParameters (ParameterList& list, const juce::String& key, const j
         rows.continuous (".s" + juce::String (j), "Stage " + juce::String (j), ranges::panelScale(), 0.0f);
 }
 
+PortLayout Orbit::portLayout()
+{
+    return PortLayout()
+        .input ("clk", Port::pulse)
+        .output ("cv", Port::control)
+        .output ("pulse", Port::pulse);
+}
+
 Orbit::Orbit (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
     : Module (key)
 {
-    addInput ("clk", Port::pulse);
-
-    addOutput ("cv", Port::control);
-    addOutput ("pulse", Port::pulse);
+    addPorts (portLayout());
 
     channel.bind (parameters, key, 12);
 }

@@ -8,16 +8,25 @@
 namespace taviro
 {
 
+PortLayout Prism::portLayout()
+{
+    PortLayout layout;
+
+    for (int j = 1; j <= numFilters; ++j)
+        layout.input ("in" + juce::String (j), Port::audio);
+
+    for (int j = 1; j <= numFilters; ++j)
+        layout.input ("cv" + juce::String (j), Port::control);
+
+    for (int j = 1; j <= numFilters; ++j)
+        layout.output ("out" + juce::String (j), Port::audio);
+
+    return layout;
+}
+
 Prism::Prism (juce::AudioProcessorValueTreeState& parameters, const juce::String& key) : Module (key)
 {
-    for (int j = 1; j <= numFilters; ++j)
-        addInput ("in" + juce::String (j), Port::audio);
-
-    for (int j = 1; j <= numFilters; ++j)
-        addInput ("cv" + juce::String (j), Port::control);
-
-    for (int j = 1; j <= numFilters; ++j)
-        addOutput ("out" + juce::String (j), Port::audio);
+    addPorts (portLayout());
 
     for (int j = 1; j <= numFilters; ++j)
     {

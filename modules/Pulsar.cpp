@@ -46,17 +46,22 @@ inline float limitInto (float v, float lo, float hi) noexcept
 }
 } // namespace
 
+PortLayout Pulsar::portLayout()
+{
+    return PortLayout()
+        .input ("clkIn", Port::pulse)
+        .input ("ratIn", Port::pulse)
+        .output ("tick", Port::pulse)
+        .output ("divA", Port::pulse)
+        .output ("divB", Port::pulse)
+        .output ("ratchet", Port::pulse)
+        .output ("tock", Port::pulse);
+}
+
 Pulsar::Pulsar (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
     : Module (key)
 {
-    addInput ("clkIn", Port::pulse);
-    addInput ("ratIn", Port::pulse);
-
-    addOutput ("tick", Port::pulse);
-    addOutput ("divA", Port::pulse);
-    addOutput ("divB", Port::pulse);
-    addOutput ("ratchet", Port::pulse);
-    addOutput ("tock", Port::pulse);
+    addPorts (portLayout());
 
     rate = rawParameter (parameters, key + ".rate");
     swing = rawParameter (parameters, key + ".swing");

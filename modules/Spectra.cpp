@@ -8,15 +8,20 @@
 namespace taviro
 {
 
+PortLayout Spectra::portLayout()
+{
+    return PortLayout()
+        .input ("in", Port::audio)
+        .input ("mod", Port::audio)
+        .input ("tiltCv", Port::control)
+        .output ("odd", Port::audio)
+        .output ("even", Port::audio)
+        .output ("all", Port::audio);
+}
+
 Spectra::Spectra (juce::AudioProcessorValueTreeState& parameters, const juce::String& key) : Module (key)
 {
-    addInput ("in", Port::audio);
-    addInput ("mod", Port::audio);
-    addInput ("tiltCv", Port::control);
-
-    addOutput ("odd", Port::audio);
-    addOutput ("even", Port::audio);
-    addOutput ("all", Port::audio);
+    addPorts (portLayout());
 
     for (int j = 0; j < numBands; ++j)
     {
@@ -210,11 +215,11 @@ void Spectra::process (int numSamples)
             evenSum += o[j + 1];
         }
 
-        const auto oddOut = 5.0f * std::tanh (outputDrive * oddSum);
-        const auto evenOut = 5.0f * std::tanh (outputDrive * evenSum);
-        odd[s] = oddOut;
-        even[s] = evenOut;
-        all[s] = (oddOut + evenOut) * 0.5f;
+        const auto oddValue = 5.0f * std::tanh (outputDrive * oddSum);
+        const auto evenValue = 5.0f * std::tanh (outputDrive * evenSum);
+        odd[s] = oddValue;
+        even[s] = evenValue;
+        all[s] = (oddValue + evenValue) * 0.5f;
     }
 
     for (int j = 0; j < numBands; ++j)

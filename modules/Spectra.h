@@ -21,6 +21,12 @@ public:
     /** Appends this type's parameters for one instance, in panel order. */
     static void addParameters (ParameterList& list, const juce::String& key, const juce::String& letter);
 
+    /** The ports every instance has, in index order. */
+    static PortLayout portLayout();
+
+    enum Inputs { audioIn, modIn, tiltIn };
+    enum Outputs { oddOut, evenOut, allOut };
+
     void prepare (double newSampleRate, int blockSize) override;
     void process (int numSamples) override;
 

@@ -107,14 +107,23 @@ inline void advance (int& stage, double& level, bool gate, bool edge, const Enve
 }
 } // namespace
 
+PortLayout ThrusterArray::portLayout()
+{
+    PortLayout layout;
+
+    for (int j = 1; j <= kChannels; ++j)
+        layout.input ("trig" + juce::String (j), Port::pulse);
+
+    for (int j = 1; j <= kChannels; ++j)
+        layout.output ("env" + juce::String (j), Port::control);
+
+    return layout;
+}
+
 ThrusterArray::ThrusterArray (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
     : Module (key)
 {
-    for (int j = 1; j <= kChannels; ++j)
-        addInput ("trig" + juce::String (j), Port::pulse);
-
-    for (int j = 1; j <= kChannels; ++j)
-        addOutput ("env" + juce::String (j), Port::control);
+    addPorts (portLayout());
 
     for (int c = 0; c < kChannels; ++c)
     {

@@ -29,6 +29,13 @@ public:
     /** Appends this type's parameters for one instance, in panel order. */
     static void addParameters (ParameterList& list, const juce::String& key, const juce::String& letter);
 
+    /** The ports every instance has, in index order. */
+    static PortLayout portLayout();
+
+    /** Channel c (from 0): trigger input trig1 + c, envelope output env1 + c. */
+    enum Inputs { trig1 = 0 };
+    enum Outputs { env1 = 0 };
+
     void process (int numSamples) override;
 
     /** Envelope level 0 to 1 of each channel at the end of the last block;

@@ -38,14 +38,20 @@ void TimeRift::addParameters (ParameterList& list, const juce::String& key, cons
 }
 
 //==============================================================================
+PortLayout TimeRift::portLayout()
+{
+    return PortLayout()
+        .input ("inA", Port::audio)
+        .input ("inB", Port::audio)
+        .input ("tcvA", Port::control)
+        .input ("tcvB", Port::control)
+        .output ("outA", Port::audio)
+        .output ("outB", Port::audio);
+}
+
 TimeRift::TimeRift (juce::AudioProcessorValueTreeState& parameters, const juce::String& key) : Module (key)
 {
-    addInput ("inA", Port::audio);
-    addInput ("inB", Port::audio);
-    addInput ("tcvA", Port::control);
-    addInput ("tcvB", Port::control);
-    addOutput ("outA", Port::audio);
-    addOutput ("outB", Port::audio);
+    addPorts (portLayout());
 
     auto fetch = [&] (const char* suffix) { return rawParameter (parameters, key + suffix); };
 
@@ -101,8 +107,8 @@ void TimeRift::process (int numSamples)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    auto* outA = outputs[0].buffer.data();
-    auto* outB = outputs[1].buffer.data();
+    auto* outputA = outputs[outA].buffer.data();
+    auto* outputB = outputs[outB].buffer.data();
     const auto n = juce::jmin (numSamples, (int) outputs[0].buffer.size());
 
     // Nothing to do for an empty block; without a usable sample rate (never
@@ -117,10 +123,10 @@ void TimeRift::process (int numSamples)
         return;
     }
 
-    const auto* inA = inputs[0].buffer.data();
-    const auto* inB = inputs[1].buffer.data();
-    const auto* cvA = inputs[2].buffer.data();
-    const auto* cvB = inputs[3].buffer.data();
+    const auto* inputA = inputs[inA].buffer.data();
+    const auto* inputB = inputs[inB].buffer.data();
+    const auto* cvA = inputs[timeCvA].buffer.data();
+    const auto* cvB = inputs[timeCvB].buffer.data();
 
     const auto sr = sampleRate;
 
@@ -168,8 +174,8 @@ void TimeRift::process (int numSamples)
 
     for (int i = 0; i < n; ++i)
     {
-        const auto a0 = inA[i];
-        const auto b0 = inB[i];
+        const auto a0 = inputA[i];
+        const auto b0 = inputB[i];
 
         const auto tA = dsp::clampOrLow (targetA * (1.0 + 0.1 * (double) cvA[i]), 0.005, 2.6);
         const auto tB = dsp::clampOrLow (targetB * (1.0 + 0.1 * (double) cvB[i]), 0.005, 2.6);
@@ -188,8 +194,8 @@ void TimeRift::process (int numSamples)
         {
             writeA = (writeA + 1) & mask;
             writeB = (writeB + 1) & mask;
-            outA[i] = 0.0f;
-            outB[i] = 0.0f;
+            outputA[i] = 0.0f;
+            outputB[i] = 0.0f;
             continue;
         }
 
@@ -231,8 +237,8 @@ void TimeRift::process (int numSamples)
         else
             silentRun = 0;
 
-        outA[i] = a0 * dry + wetGain * a;
-        outB[i] = b0 * dry + wetGain * b;
+        outputA[i] = a0 * dry + wetGain * a;
+        outputB[i] = b0 * dry + wetGain * b;
 
         peakA = juce::jmax (peakA, std::abs (a));
         peakB = juce::jmax (peakB, std::abs (b));

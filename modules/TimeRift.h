@@ -32,6 +32,12 @@ public:
     /** Appends this type's parameters for one instance, in panel order. */
     static void addParameters (ParameterList& list, const juce::String& key, const juce::String& letter);
 
+    /** The ports every instance has, in index order. */
+    static PortLayout portLayout();
+
+    enum Inputs { inA, inB, timeCvA, timeCvB };
+    enum Outputs { outA, outB };
+
     TimeRift (juce::AudioProcessorValueTreeState& parameters, const juce::String& key);
 
     void prepare (double newSampleRate, int blockSize) override;

@@ -5,11 +5,17 @@
 namespace taviro
 {
 
+PortLayout Translator::portLayout()
+{
+    return PortLayout()
+        .output ("pitch", Port::control)
+        .output ("pulse", Port::pulse)
+        .output ("vel", Port::control);
+}
+
 Translator::Translator() : Module ("translator")
 {
-    addOutput ("pitch", Port::control);
-    addOutput ("pulse", Port::pulse);
-    addOutput ("vel", Port::control);
+    addPorts (portLayout());
 }
 
 void Translator::removeNote (int note) noexcept

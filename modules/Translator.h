@@ -13,9 +13,12 @@ namespace taviro
 class Translator : public Module
 {
 public:
-    enum Output { pitchOut = 0, pulseOut = 1, velocityOut = 2 };
-
     Translator();
+
+    /** The ports every instance has, in index order. */
+    static PortLayout portLayout();
+
+    enum Outputs { pitchOut, pulseOut, velocityOut };
 
     void noteOn (int note, float velocity) noexcept;
     void noteOff (int note) noexcept;

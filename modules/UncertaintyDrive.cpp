@@ -31,23 +31,28 @@ inline float limitAudio (float v) noexcept
 }
 } // namespace
 
+PortLayout UncertaintyDrive::portLayout()
+{
+    return PortLayout()
+        .input ("rateCv1", Port::control)
+        .input ("rateCv2", Port::control)
+        .input ("qrvPulse", Port::pulse)
+        .input ("srvPulse1", Port::pulse)
+        .input ("srvPulse2", Port::pulse)
+        .output ("white", Port::audio)
+        .output ("pink", Port::audio)
+        .output ("red", Port::audio)
+        .output ("fluct1", Port::control)
+        .output ("fluct2", Port::control)
+        .output ("qrv", Port::control)
+        .output ("srv1", Port::control)
+        .output ("srv2", Port::control);
+}
+
 UncertaintyDrive::UncertaintyDrive (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
     : Module (key)
 {
-    addInput ("rateCv1", Port::control);
-    addInput ("rateCv2", Port::control);
-    addInput ("qrvPulse", Port::pulse);
-    addInput ("srvPulse1", Port::pulse);
-    addInput ("srvPulse2", Port::pulse);
-
-    addOutput ("white", Port::audio);
-    addOutput ("pink", Port::audio);
-    addOutput ("red", Port::audio);
-    addOutput ("fluct1", Port::control);
-    addOutput ("fluct2", Port::control);
-    addOutput ("qrv", Port::control);
-    addOutput ("srv1", Port::control);
-    addOutput ("srv2", Port::control);
+    addPorts (portLayout());
 
     rate1 = rawParameter (parameters, key + ".rate1");
     rate2 = rawParameter (parameters, key + ".rate2");

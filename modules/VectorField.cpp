@@ -65,19 +65,28 @@ inline bool isConstant (const float* x, int n) noexcept
 }
 } // namespace
 
+PortLayout VectorField::portLayout()
+{
+    PortLayout layout;
+
+    for (int j = 1; j <= kChannels; ++j)
+        layout.input ("in" + juce::String (j), Port::audio);
+
+    for (int j = 1; j <= kChannels; ++j)
+        layout.input ("xcv" + juce::String (j), Port::control);
+
+    for (int j = 1; j <= kChannels; ++j)
+        layout.input ("ycv" + juce::String (j), Port::control);
+
+    return layout.output ("frontL", Port::audio)
+        .output ("frontR", Port::audio)
+        .output ("rearL", Port::audio)
+        .output ("rearR", Port::audio);
+}
+
 VectorField::VectorField (juce::AudioProcessorValueTreeState& parameters, const juce::String& key) : Module (key)
 {
-    for (int j = 1; j <= kChannels; ++j)
-        addInput ("in" + juce::String (j), Port::audio);
-    for (int j = 1; j <= kChannels; ++j)
-        addInput ("xcv" + juce::String (j), Port::control);
-    for (int j = 1; j <= kChannels; ++j)
-        addInput ("ycv" + juce::String (j), Port::control);
-
-    addOutput ("frontL", Port::audio);
-    addOutput ("frontR", Port::audio);
-    addOutput ("rearL", Port::audio);
-    addOutput ("rearR", Port::audio);
+    addPorts (portLayout());
 
     for (int j = 0; j < kChannels; ++j)
     {

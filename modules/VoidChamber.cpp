@@ -44,12 +44,18 @@ void VoidChamber::Allpass::prepare (int samples)
     index = 0;
 }
 
+PortLayout VoidChamber::portLayout()
+{
+    return PortLayout()
+        .input ("inL", Port::audio)
+        .input ("inR", Port::audio)
+        .output ("outL", Port::audio)
+        .output ("outR", Port::audio);
+}
+
 VoidChamber::VoidChamber (juce::AudioProcessorValueTreeState& parameters, const juce::String& key) : Module (key)
 {
-    addInput ("inL", Port::audio);
-    addInput ("inR", Port::audio);
-    addOutput ("outL", Port::audio);
-    addOutput ("outR", Port::audio);
+    addPorts (portLayout());
 
     auto fetch = [&] (const char* suffix) { return rawParameter (parameters, key + suffix); };
 
@@ -91,8 +97,8 @@ void VoidChamber::process (int numSamples)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    auto* outL = outputs[0].buffer.data();
-    auto* outR = outputs[1].buffer.data();
+    auto* outputL = outputs[outL].buffer.data();
+    auto* outputR = outputs[outR].buffer.data();
     const auto n = juce::jmin (numSamples, (int) outputs[0].buffer.size());
 
     // Nothing to do for an empty block; without a usable sample rate (never
@@ -106,8 +112,8 @@ void VoidChamber::process (int numSamples)
         return;
     }
 
-    const auto* inL = inputs[0].buffer.data();
-    const auto* inR = inputs[1].buffer.data();
+    const auto* inputL = inputs[inL].buffer.data();
+    const auto* inputR = inputs[inR].buffer.data();
     const auto sr = sampleRate;
 
     smoothedSize += (size->load() - smoothedSize) * 0.05f;
@@ -158,8 +164,8 @@ void VoidChamber::process (int numSamples)
 
     for (int i = 0; i < n; ++i)
     {
-        const auto l0 = inL[i];
-        const auto r0 = inR[i];
+        const auto l0 = inputL[i];
+        const auto r0 = inputR[i];
 
         modPhase += phaseStep;
 
@@ -182,8 +188,8 @@ void VoidChamber::process (int numSamples)
             for (auto& index : writes)
                 index = (index + 1) & lineMask;
 
-            outL[i] = 0.0f;
-            outR[i] = 0.0f;
+            outputL[i] = 0.0f;
+            outputR[i] = 0.0f;
             continue;
         }
 
@@ -243,8 +249,8 @@ void VoidChamber::process (int numSamples)
         const auto wetL = 0.35f * (o[0] - o[2] + o[4] - o[6]);
         const auto wetR = 0.35f * (o[1] - o[3] + o[5] - o[7]);
 
-        outL[i] = l0 * dry + wetGain * wetL;
-        outR[i] = r0 * dry + wetGain * wetR;
+        outputL[i] = l0 * dry + wetGain * wetL;
+        outputR[i] = r0 * dry + wetGain * wetR;
 
         peak = juce::jmax (peak, std::abs (wetL), std::abs (wetR));
     }

@@ -24,6 +24,12 @@ public:
     /** Appends this type's parameters for one instance, in panel order. */
     static void addParameters (ParameterList& list, const juce::String& key, const juce::String& letter);
 
+    /** The ports every instance has, in index order. */
+    static PortLayout portLayout();
+
+    enum Inputs { inL, inR };
+    enum Outputs { outL, outR };
+
     VoidChamber (juce::AudioProcessorValueTreeState& parameters, const juce::String& key);
 
     void prepare (double newSampleRate, int blockSize) override;

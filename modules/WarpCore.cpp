@@ -53,15 +53,21 @@ struct Crush
 };
 } // namespace
 
+PortLayout WarpCore::portLayout()
+{
+    return PortLayout()
+        .input ("pitch", Port::control)
+        .input ("twist", Port::control)
+        .output ("final", Port::audio)
+        .output ("modosc", Port::audio);
+}
+
 WarpCore::WarpCore (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
     : OscillatorModule (parameters, key),
       twist (rawParameter (parameters, key + ".twist")),
       crush (rawParameter (parameters, key + ".crush"))
 {
-    addInput ("pitch", Port::control);
-    addInput ("twist", Port::control);
-    addOutput ("final", Port::audio);
-    addOutput ("modosc", Port::audio);
+    addPorts (portLayout());
 }
 
 void WarpCore::addParameters (ParameterList& list, const juce::String& key, const juce::String& letter)
@@ -84,10 +90,10 @@ void WarpCore::process (int numSamples)
     if (n == 0)
         return;
 
-    const auto* pitchIn = inputs[0].buffer.data();
-    const auto* twistIn = inputs[1].buffer.data();
-    auto* finalOut = outputs[0].buffer.data();
-    auto* modOut = outputs[1].buffer.data();
+    const auto* pitch = inputs[pitchIn].buffer.data();
+    const auto* twistCv = inputs[twistIn].buffer.data();
+    auto* finalSamples = outputs[finalOut].buffer.data();
+    auto* modSamples = outputs[modOut].buffer.data();
 
     // Knobs are taken once per block.
     auto knobs = readKnobs();
@@ -109,18 +115,18 @@ void WarpCore::process (int numSamples)
     {
         modPhase = oscillator::wrapPhase (modPhase + knobs.modIncrement);
         m = std::sin (twoPi * modPhase);
-        modOut[i] = 5.0f * m;
+        modSamples[i] = 5.0f * m;
         const auto depth = m * knobs.index;
 
-        const auto increment = knobs.destination == destPitch ? knobs.pitch.modulated (pitchIn[i], 0.2f * depth)
-                                                              : knobs.pitch.follow (pitchIn[i]);
+        const auto increment = knobs.destination == destPitch ? knobs.pitch.modulated (pitch[i], 0.2f * depth)
+                                                              : knobs.pitch.follow (pitch[i]);
 
         if (knobs.destination == destCrush)
             quantiser.set (oscillator::clampAmount (crushKnob + depth, 0.0f, 10.0f));
 
         const auto phases = oscillator::advanceTwice (mainPhase, increment);
 
-        auto twistAmount = twistIn[i] + twistKnob;
+        auto twistAmount = twistCv[i] + twistKnob;
 
         if (knobs.destination == destTwist)
             twistAmount += depth;
@@ -134,7 +140,7 @@ void WarpCore::process (int numSamples)
         const auto y1 = quantiser.apply (-std::cos (twoPi * warp.apply (phases.early)));
         const auto y2 = quantiser.apply (-std::cos (twoPi * warp.apply (phases.late)));
 
-        finalOut[i] = 5.0f * decimator.process (y1, y2);
+        finalSamples[i] = 5.0f * decimator.process (y1, y2);
     }
 
     finishBlock (m);

@@ -25,6 +25,12 @@ public:
     /** Appends this type's parameters for one instance, in panel order. */
     static void addParameters (ParameterList& list, const juce::String& key, const juce::String& letter);
 
+    /** The ports every instance has, in index order. */
+    static PortLayout portLayout();
+
+    enum Inputs { pitchIn, twistIn };
+    enum Outputs { finalOut, modOut };
+
     void process (int numSamples) override;
 
 private:

@@ -13,6 +13,16 @@ constexpr float pi = juce::MathConstants<float>::pi;
 enum ModDestination { destOff = 0, destPitch = 1, destTimbre = 2, destAmp = 3 };
 } // namespace
 
+PortLayout WaveformReactor::portLayout()
+{
+    return PortLayout()
+        .input ("pitch", Port::control)
+        .input ("timbre", Port::control)
+        .output ("final", Port::audio)
+        .output ("sine", Port::audio)
+        .output ("modosc", Port::audio);
+}
+
 WaveformReactor::WaveformReactor (juce::AudioProcessorValueTreeState& parameters, const juce::String& key)
     : OscillatorModule (parameters, key),
       timbre (rawParameter (parameters, key + ".timbre")),
@@ -20,11 +30,7 @@ WaveformReactor::WaveformReactor (juce::AudioProcessorValueTreeState& parameters
       order (rawParameter (parameters, key + ".order")),
       modWave (rawParameter (parameters, key + ".modwave"))
 {
-    addInput ("pitch", Port::control);
-    addInput ("timbre", Port::control);
-    addOutput ("final", Port::audio);
-    addOutput ("sine", Port::audio);
-    addOutput ("modosc", Port::audio);
+    addPorts (portLayout());
 }
 
 void WaveformReactor::addParameters (ParameterList& list, const juce::String& key, const juce::String& letter)
@@ -93,11 +99,11 @@ void WaveformReactor::process (int numSamples)
     if (n == 0)
         return;
 
-    const auto* pitchIn = inputs[0].buffer.data();
-    const auto* timbreIn = inputs[1].buffer.data();
-    auto* finalOut = outputs[0].buffer.data();
-    auto* sineOut = outputs[1].buffer.data();
-    auto* modOut = outputs[2].buffer.data();
+    const auto* pitch = inputs[pitchIn].buffer.data();
+    const auto* timbreCv = inputs[timbreIn].buffer.data();
+    auto* finalSamples = outputs[finalOut].buffer.data();
+    auto* sineSamples = outputs[sineOut].buffer.data();
+    auto* modSamples = outputs[modOut].buffer.data();
 
     // Knobs are taken once per block.
     auto knobs = readKnobs();
@@ -113,14 +119,14 @@ void WaveformReactor::process (int numSamples)
     {
         modPhase = oscillator::wrapPhase (modPhase + knobs.modIncrement);
         m = modWaveform (shape, modPhase, knobs.modIncrement);
-        modOut[i] = 5.0f * m;
+        modSamples[i] = 5.0f * m;
 
-        const auto increment = knobs.destination == destPitch ? knobs.pitch.modulated (pitchIn[i], 0.2f * m * index)
-                                                              : knobs.pitch.follow (pitchIn[i]);
+        const auto increment = knobs.destination == destPitch ? knobs.pitch.modulated (pitch[i], 0.2f * m * index)
+                                                              : knobs.pitch.follow (pitch[i]);
 
         const auto phases = oscillator::advanceTwice (mainPhase, increment);
 
-        auto amount = timbreIn[i] + timbreKnob;
+        auto amount = timbreCv[i] + timbreKnob;
 
         if (knobs.destination == destTimbre)
             amount += m * index;
@@ -139,8 +145,8 @@ void WaveformReactor::process (int numSamples)
             x2 *= gain;
         }
 
-        finalOut[i] = 5.0f * decimator.process (x1, x2);
-        sineOut[i] = 5.0f * s2;
+        finalSamples[i] = 5.0f * decimator.process (x1, x2);
+        sineSamples[i] = 5.0f * s2;
     }
 
     finishBlock (m);

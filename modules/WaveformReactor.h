@@ -26,6 +26,12 @@ public:
     /** Appends this type's parameters for one instance, in panel order. */
     static void addParameters (ParameterList& list, const juce::String& key, const juce::String& letter);
 
+    /** The ports every instance has, in index order. */
+    static PortLayout portLayout();
+
+    enum Inputs { pitchIn, timbreIn };
+    enum Outputs { finalOut, sineOut, modOut };
+
     void process (int numSamples) override;
 
     /** One sample of the modulation oscillator: shape 0 "Sine", 1 "Triangle",
