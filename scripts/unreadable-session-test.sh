@@ -14,7 +14,7 @@ shift 2
 
 if [ -z "${TAVIRO_SESSION_INNER:-}" ]; then
     export TAVIRO_SESSION_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$app" "$closer" "$@"
+    exec xvfb-run -n 150 -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$app" "$closer" "$@"
 fi
 
 "$closer" --intern
