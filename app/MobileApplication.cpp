@@ -3,13 +3,14 @@
 // drives the processor through the output player.
 
 #include "app/AudioSetup.h"
+#include "app/CommandLine.h"
 #include "app/OfflineRenderer.h"
 #include "app/OutputPlayer.h"
 #include "app/ProgramExport.h"
+#include "app/SessionKeeper.h"
 #include "engine/TaviroProcessor.h"
 #include "mobile/MobileAudit.h"
 #include "mobile/MobileEditor.h"
-#include "mobile/MobileSession.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,7 +19,6 @@
 namespace
 {
 using taviro::mobile::MobileEditor;
-using taviro::mobile::MobileSession;
 
 const juce::Colour kWindowColour (0xff10191e);
 
@@ -69,12 +69,16 @@ public:
             return;
         }
 
+        session = taviro::SessionKeeper (dataFolder);
+        session.removeLeftovers();
         processor = std::make_unique<TaviroProcessor>();
 
         // "--fresh-preview" starts as a first start would: the stored
         // session is not read, and is overwritten by the first save.
+        juce::String sessionStatus;
+
         if (! commandLine.contains ("--fresh-preview"))
-            MobileSession::load (*processor, sessionFile());
+            sessionStatus = session.restore (*processor);
 
         editor = new MobileEditor (*processor, dataFolder.getChildFile ("Patches"));
         editor->onMuteChanged = [this] (bool shouldMute) { player.muted.store (shouldMute); };
@@ -93,10 +97,12 @@ public:
 
         player.setProcessor (processor.get());
 
-        const auto status = taviro::openAudioDevices (deviceManager, player, player);
+        const auto audioStatus = taviro::openAudioDevices (deviceManager, player, player);
+        juce::StringArray status { sessionStatus, audioStatus };
+        status.removeEmptyStrings();
 
-        if (status.isNotEmpty())
-            editor->setAudioStatus (status);
+        if (! status.isEmpty())
+            editor->setAudioStatus (status.joinIntoString (" / "));
 
         pendingSave = true;
         saveCountdown = 2;
@@ -160,8 +166,6 @@ private:
             save();
     }
 
-    juce::File sessionFile() const { return dataFolder.getChildFile ("Session.k700k"); }
-
     /** Writes the session. A failure keeps the save due, so it is retried on
         every tick until it succeeds. */
     void save()
@@ -169,13 +173,16 @@ private:
         if (processor == nullptr)
             return;
 
-        if (MobileSession::save (*processor, sessionFile()))
+        const auto failure = session.save (*processor);
+
+        if (failure.isEmpty())
             pendingSave = false;
         else if (editor != nullptr)
-            editor->setAudioStatus ("Session could not be saved. Check available storage.");
+            editor->setAudioStatus (failure);
     }
 
     juce::File dataFolder;
+    taviro::SessionKeeper session;
     std::unique_ptr<TaviroProcessor> processor;
     MobileEditor* editor = nullptr;
     std::unique_ptr<Window> window;
@@ -190,11 +197,18 @@ private:
 JUCE_CREATE_APPLICATION_DEFINE (MobileApplication)
 
 // "--render" runs the offline renderer and "--export-program" writes a
-// factory patch as a file: no window, no audio device, no session.
+// factory patch as a file: no window, no audio device, no session. A
+// command line that mixes them or holds an unknown option is refused.
 // Everything else starts the application.
 int main (int argc, char* argv[])
 {
     const juce::StringArray arguments (argv + 1, argc - 1);
+
+    if (const auto error = taviro::commandLineError (arguments))
+    {
+        std::cerr << "taviro-vuvur: " << error->toStdString() << std::endl;
+        return 2;
+    }
 
     if (taviro::wantsOfflineRender (arguments))
     {

@@ -1,9 +1,11 @@
 #include "app/OfflineRenderer.h"
 
+#include "app/MidiFileNotes.h"
+#include "app/OutputFile.h"
 #include "engine/NumberText.h"
+#include "engine/PatchFile.h"
 #include "engine/TaviroProcessor.h"
 #include "generation/Presets.h"
-#include "engine/PatchFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -21,6 +23,7 @@ constexpr int kDefaultRandomCase = 8;  ///< spaces of the case a --random patch 
 
 struct RenderOptions
 {
+    juce::String outputArgument;
     juce::File output;
     juce::File patch;
     juce::File midi;
@@ -31,13 +34,6 @@ struct RenderOptions
     double seconds = 10.0;
     double sampleRate = 48000.0;
     int blockSize = 256;
-};
-
-/** A note event at an absolute sample position. */
-struct TimedMessage
-{
-    juce::int64 sample;
-    juce::MidiMessage message;
 };
 
 double threadCpuSeconds()
@@ -86,15 +82,24 @@ std::optional<juce::String> parseOptions (const juce::StringArray& args, RenderO
 {
     const auto start = args.indexOf ("--render");
 
-    if (start < 0 || start + 1 >= args.size() || args[start + 1].startsWith ("--"))
+    // Everything follows "--render OUT.wav"; an option before it would
+    // otherwise be ignored without a word.
+    if (start > 0)
+        return "'" + args[0] + "' comes before --render; every option follows --render OUT.wav";
+
+    if (start < 0 || start + 1 >= args.size() || args[start + 1].isEmpty() || args[start + 1].startsWith ("--"))
         return juce::String ("--render needs an output file");
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
+    options.outputArgument = args[start + 1];
     options.output = cwd.getChildFile (args[start + 1]);
 
     for (int i = start + 2; i < args.size(); ++i)
     {
         const auto& flag = args[i];
+
+        if (! flag.startsWith ("--"))
+            return "unexpected argument '" + flag + "'";
 
         if (i + 1 >= args.size())
             return flag + " needs a value";
@@ -167,31 +172,6 @@ std::optional<juce::String> parseOptions (const juce::StringArray& args, RenderO
     return std::nullopt;
 }
 
-/** The note events of a MIDI file at sample positions, or an error line. */
-std::optional<juce::String> readMidi (const juce::File& file, double sampleRate, std::vector<TimedMessage>& events)
-{
-    juce::FileInputStream stream (file);
-    juce::MidiFile midiFile;
-
-    if (! stream.openedOk() || ! midiFile.readFrom (stream))
-        return "cannot read MIDI file " + file.getFullPathName();
-
-    midiFile.convertTimestampTicksToSeconds();
-
-    for (int t = 0; t < midiFile.getNumTracks(); ++t)
-    {
-        for (const auto* holder : *midiFile.getTrack (t))
-        {
-            const auto& m = holder->message;
-
-            if (m.isNoteOnOrOff() && std::isfinite (m.getTimeStamp()))
-                events.push_back ({ (juce::int64) std::llround (juce::jmax (0.0, m.getTimeStamp()) * sampleRate), m });
-        }
-    }
-
-    std::stable_sort (events.begin(), events.end(), [] (const TimedMessage& a, const TimedMessage& b) { return a.sample < b.sample; });
-    return std::nullopt;
-}
 } // namespace
 
 bool wantsOfflineRender (const juce::StringArray& arguments)
@@ -222,14 +202,15 @@ int runOfflineRender (const juce::StringArray& arguments, std::ostream& out, std
             return fail ("cannot read patch file " + options.patch.getFullPathName() + " (missing, unreadable or not a patch)");
     }
 
-    std::vector<TimedMessage> events;
+    const auto totalSamples = (juce::int64) std::llround (options.seconds * options.sampleRate);
+    std::vector<TimedNote> events;
 
     if (options.midi != juce::File())
-        if (auto error = readMidi (options.midi, options.sampleRate, events))
+        if (auto error = MidiFileNotes::read (options.midi, options.sampleRate, totalSamples, events))
             return fail (*error);
 
-    if (options.output.isDirectory() || ! options.output.getParentDirectory().isDirectory())
-        return fail ("cannot write " + options.output.getFullPathName());
+    if (auto error = checkOutputFile (options.outputArgument, options.output, { options.patch, options.midi }))
+        return fail (*error);
 
     // The audio goes to a temporary file beside the target, which replaces
     // the target only once complete.
@@ -268,7 +249,6 @@ int runOfflineRender (const juce::StringArray& arguments, std::ostream& out, std
     processor.setPlayConfigDetails (0, 2, options.sampleRate, options.blockSize);
     processor.prepareToPlay (options.sampleRate, options.blockSize);
 
-    const auto totalSamples = (juce::int64) std::llround (options.seconds * options.sampleRate);
     juce::AudioBuffer<float> buffer (2, options.blockSize);
     juce::MidiBuffer midi;
     size_t nextEvent = 0;
@@ -284,9 +264,10 @@ int runOfflineRender (const juce::StringArray& arguments, std::ostream& out, std
         if (position == 0 && options.holdNote >= 0)
             midi.addEvent (juce::MidiMessage::noteOn (1, options.holdNote, (juce::uint8) 100), 0);
 
+        // The events come sorted, so each block's are appended in order.
         while (nextEvent < events.size() && events[nextEvent].sample < position + n)
         {
-            midi.addEvent (events[nextEvent].message, (int) juce::jmax ((juce::int64) 0, events[nextEvent].sample - position));
+            MidiFileNotes::appendInOrder (midi, events[nextEvent].message, (int) (events[nextEvent].sample - position));
             ++nextEvent;
         }
 
@@ -313,7 +294,9 @@ int runOfflineRender (const juce::StringArray& arguments, std::ostream& out, std
 
     writer.reset();  // flushes and closes the file
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    // One step that replaces the target; juce::TemporaryFile's own would
+    // retry for half a second.
+    if (! temporary.getFile().replaceFileIn (options.output))
         return fail ("cannot write " + options.output.getFullPathName());
 
     const auto rms = totalSamples > 0 ? std::sqrt (sumOfSquares / (2.0 * (double) totalSamples)) : 0.0;

@@ -1,5 +1,6 @@
 #include "app/ProgramExport.h"
 
+#include "app/OutputFile.h"
 #include "engine/TaviroProcessor.h"
 #include "generation/Presets.h"
 
@@ -21,8 +22,14 @@ int runProgramExport (const juce::StringArray& arguments, std::ostream& out, std
 
     const auto start = arguments.indexOf ("--export-program");
 
+    if (start > 0)
+        return fail ("'" + arguments[0] + "' comes before --export-program, which takes nothing but N FILE.k700k");
+
     if (start < 0 || start + 2 >= arguments.size() || arguments[start + 2].isEmpty() || arguments[start + 2].startsWith ("--"))
         return fail ("--export-program needs a factory patch number and a file");
+
+    if (start + 3 < arguments.size())
+        return fail ("unexpected argument '" + arguments[start + 3] + "' after --export-program N FILE.k700k");
 
     const auto count = (int) presets::factory().size();
     const auto numberText = arguments[start + 1].trim();
@@ -36,8 +43,8 @@ int runProgramExport (const juce::StringArray& arguments, std::ostream& out, std
     const auto program = numberText.getIntValue();
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (fileText);
 
-    if (target.isDirectory() || ! target.getParentDirectory().isDirectory())
-        return fail ("cannot write " + target.getFullPathName());
+    if (auto error = checkOutputFile (fileText, target, {}))
+        return fail (*error);
 
     TaviroProcessor processor;
     processor.applyPreset (program);
@@ -46,7 +53,7 @@ int runProgramExport (const juce::StringArray& arguments, std::ostream& out, std
     // Written beside the target first, so a failed write leaves it untouched.
     juce::TemporaryFile temporary (target);
 
-    if (xml == nullptr || ! xml->writeTo (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
+    if (xml == nullptr || ! xml->writeTo (temporary.getFile()) || ! temporary.getFile().replaceFileIn (target))
         return fail ("cannot write " + target.getFullPathName());
 
     out << ("exported factory patch " + juce::String (program) + " \"" + processor.getProgramName (program) + "\" to "

@@ -3,6 +3,7 @@
 
 #include "engine/TaviroProcessor.h"
 
+#include "engine/PatchFile.h"
 #include "engine/StateSettings.h"
 #include "generation/Animator.h"
 
@@ -39,12 +40,21 @@ void TaviroProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TaviroProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Only a patch may replace the state: a foreign element would turn the
-    // state tree into another type, and the next session save would write
-    // a file the loader refuses.
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            loadStateFromXml (*xml);
+    // The binary state is copyXmlToBinary's: a marker, the length of the
+    // text, the text. The text is read by the patch file reader, so state
+    // handed in from anywhere meets the same limits as a file; and only a
+    // patch may replace the state: a foreign element would turn the state
+    // tree into another type, and the next session save would write a file
+    // the loader refuses.
+    constexpr juce::uint32 binaryXmlMarker = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != binaryXmlMarker)
+        return;
+
+    const auto length = juce::jmin ((juce::uint32) sizeInBytes - 8, juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+
+    if (auto xml = parsePatchText (juce::addBytesToPointer (data, 8), length, parameters.state.getType()))
+        loadStateFromXml (*xml);
 }
 
 void TaviroProcessor::loadStateFromXml (const juce::XmlElement& xml)

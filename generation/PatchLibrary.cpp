@@ -5,18 +5,14 @@
 
 #include "generation/PatchLibrary.h"
 
+#include "engine/FilePlacement.h"
+#include "engine/PatchFile.h"
 #include "engine/TaviroProcessor.h"
 
 #include <algorithm>
 
-#if JUCE_WINDOWS
- #include <cerrno>
- #include <cstdio>
-#else
- #include <cerrno>
- #include <fcntl.h>
+#if ! JUCE_WINDOWS
  #include <sys/stat.h>
- #include <unistd.h>
 #endif
 
 namespace zorv
@@ -59,54 +55,54 @@ bool writeScratch (const juce::XmlElement& xml, const juce::File& scratch)
 
     xml.writeTo (out, {});
     out.flush();  // also syncs the data to disk before the file gets its name
-    return ! out.getStatus().failed();
+
+    // A patch its own reader would refuse is not saved.
+    return ! out.getStatus().failed() && out.getPosition() <= taviro::PatchLimits::maxBytes;
 }
 
-enum class Placement
+/** The first name for a new file: base + extension, or with a number
+    appended the way juce::File::getNonexistentChildFile numbers names (2, 3,
+    … directly after the base, after an "_" when the base ends in a digit, a
+    bracketed number at the end continued in brackets). Unlike that call it
+    counts a dangling symbolic link as taken: placing a file there fails,
+    and every later attempt would otherwise pick the same name again. */
+juce::File firstFreeName (const juce::File& folder, const juce::String& base, const juce::String& extension)
 {
-    placed,   // the scratch file's content now lives under the target's name
-    taken,    // the target exists; nothing was changed
-    failed
-};
+    auto file = folder.getChildFile (base + extension);
 
-/** Gives the complete scratch file the target's name unless a file of that
-    name exists, deciding both in one step of the file system so that two
-    saves can never both claim the same name. */
-Placement placeExclusively (const juce::File& scratch, const juce::File& target)
-{
-#if JUCE_WINDOWS
-    // Renaming on Windows refuses an existing target.
-    if (::_wrename (scratch.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer()) == 0)
-        return Placement::placed;
+    if (! taviro::isNameTaken (file))
+        return file;
 
-    return target.exists() ? Placement::taken : Placement::failed;
-#else
-    const auto* scratchPath = scratch.getFullPathName().toRawUTF8();
-    const auto* targetPath = target.getFullPathName().toRawUTF8();
+    auto prefix = base;
+    int number = 2;
+    bool brackets = false;
 
-    // A hard link is created only when the name is free. The scratch name
-    // is removed afterwards by its owner.
-    if (::link (scratchPath, targetPath) == 0)
-        return Placement::placed;
+    if (prefix.trim().endsWithChar (')'))
+    {
+        brackets = true;
+        const auto open = prefix.lastIndexOfChar ('(');
+        const auto close = prefix.lastIndexOfChar (')');
 
-    if (errno == EEXIST)
-        return Placement::taken;
+        if (open > 0 && close > open && prefix.substring (open + 1, close).containsOnly ("0123456789"))
+        {
+            number = prefix.substring (open + 1, close).getIntValue();
+            prefix = prefix.substring (0, open);
+        }
+    }
 
-    // A file system without hard links: claim the name with an exclusive
-    // create, then move the scratch file onto the claimed (empty) file.
-    const int fd = ::open (targetPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    do
+    {
+        auto name = prefix;
 
-    if (fd < 0)
-        return errno == EEXIST ? Placement::taken : Placement::failed;
+        if (brackets)
+            name << '(' << ++number << ')';
+        else
+            name << (juce::CharacterFunctions::isDigit (prefix.getLastCharacter()) ? "_" : "") << number++;
 
-    ::close (fd);
+        file = folder.getChildFile (name + extension);
+    } while (taviro::isNameTaken (file));
 
-    if (::rename (scratchPath, targetPath) == 0)
-        return Placement::placed;
-
-    ::unlink (targetPath);
-    return Placement::failed;
-#endif
+    return file;
 }
 
 /** True when `name` names a folder directly inside `root`, and nothing
@@ -211,6 +207,13 @@ juce::String PatchLibrary::legalBaseName (const juce::String& name)
 {
     // Control characters are legal on some file systems but invisible in
     // every file list; they go along with the characters JUCE removes.
+    // So are the marks that turn the direction of text: with them a name
+    // shows one thing and is another.
+    auto isBidiControl = [] (juce::juce_wchar c)
+    {
+        return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+    };
+
     juce::String visible;
     visible.preallocateBytes (name.getNumBytesAsUTF8());
 
@@ -218,11 +221,15 @@ juce::String PatchLibrary::legalBaseName (const juce::String& name)
     {
         const auto c = p.getAndAdvance();
 
-        if (c >= 0x20 && ! (c >= 0x7f && c < 0xa0))
+        if (c >= 0x20 && ! (c >= 0x7f && c < 0xa0) && ! isBidiControl (c))
             visible += juce::String::charToString (c);
     }
 
+    // A leading dot hides the file in every listing.
     auto base = juce::File::createLegalFileName (visible).trim();
+
+    while (base.startsWithChar ('.'))
+        base = base.substring (1).trimStart();
 
     // JUCE shortens to 128 characters; several bytes each can still exceed
     // what a file system takes for one name.
@@ -254,11 +261,14 @@ juce::File PatchLibrary::saveNew (const juce::File& root, const juce::String& na
     if (! folder.isDirectory())
         return {};
 
+    if (! taviro::isWithinPatchLimits (xml))
+        return {};
+
     const auto base = legalBaseName (name);
 
     for (int attempt = 0; attempt < kMaxSaveAttempts; ++attempt)
     {
-        const auto target = folder.getNonexistentChildFile (base, kExtension, false);
+        const auto target = firstFreeName (folder, base, kExtension);
         xml.setAttribute (kPatchName, target.getFileNameWithoutExtension());
 
         // Hidden and without the patch extension, so no listing ever shows
@@ -271,11 +281,11 @@ juce::File PatchLibrary::saveNew (const juce::File& root, const juce::String& na
         if (beforeMove != nullptr && ! beforeMove (scratch.getFile(), target))
             return {};
 
-        switch (placeExclusively (scratch.getFile(), target))
+        switch (taviro::placeExclusively (scratch.getFile(), target))
         {
-            case Placement::placed: return target;
-            case Placement::taken:  break;  // another save was faster: take the next free name
-            case Placement::failed: return {};
+            case taviro::Placement::placed: return target;
+            case taviro::Placement::taken:  break;  // another save was faster: take the next free name
+            case taviro::Placement::failed: return {};
         }
     }
 

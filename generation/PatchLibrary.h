@@ -64,9 +64,10 @@ public:
 
     /** The file name (without extension) that `name` is saved under before
         any number is appended: characters that are illegal or invisible in
-        file names removed, surrounding spaces trimmed, shortened so the
-        file name stays within what file systems accept, and "Untitled"
-        when nothing is left. A generated name passes unchanged. */
+        file names removed, and so are the marks that turn the direction
+        of text; surrounding spaces and leading dots (which would hide the
+        file) trimmed, shortened so the file name stays within what file
+        systems accept, and "Untitled" when nothing is left. A generated name passes unchanged. */
     static juce::String legalBaseName (const juce::String& name);
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace taviro
@@ -342,7 +343,7 @@ void MemoryCore::decode (const juce::String& text)
 
     // ',' and ':' are single bytes that never occur inside a multi-byte
     // UTF-8 character, so the text can be split byte by byte.
-    while (*p != 0)
+    while (*p != 0 && parsed.size() < (size_t) kMaxDecodedEvents)
     {
         const char* start = p;
 
@@ -374,12 +375,21 @@ void MemoryCore::decode (const juce::String& text)
 
         // Each field is read like juce::String's number readers read text:
         // leading digits count and the reading stops at the next separator.
+        // The whole numbers are read from a copy of their field alone: the
+        // C reader may measure all the text that follows, which for a long
+        // take would make decoding quadratic.
+        auto readWhole = [] (const char* from, const char* to)
+        {
+            const std::string field (from, to);
+            return juce::CharPointer_UTF8 (field.c_str()).getIntValue32();
+        };
+
         LoopEvent event;
-        event.tick = juce::CharPointer_UTF8 (start).getIntValue32();
+        event.tick = readWhole (start, colons[0]);
         const auto pitch = readLeadingDouble (colons[0] + 1, colons[1]);
         event.pitch = std::isfinite (pitch) ? (float) juce::jlimit (-(double) kMaxDecodedPitch, (double) kMaxDecodedPitch, pitch)
                                             : 0.0f;
-        event.gate = juce::CharPointer_UTF8 (colons[1] + 1).getIntValue32() != 0;
+        event.gate = readWhole (colons[1] + 1, end) != 0;
         parsed.push_back (event);
     }
 

@@ -44,7 +44,7 @@ public:
     /** Replaces the take with the events parsed from `text`. Pieces that do
         not have exactly three fields are skipped and non-numeric fields read
         as 0. A pitch that is not a finite number reads as 0 V, and pitches
-        are limited to ±1e6 V. */
+        are limited to ±1e6 V. At most kMaxDecodedEvents events are kept. */
     void decode (const juce::String& text);
 
     /** Empties the take and sets the note count to 0. */
@@ -62,6 +62,13 @@ public:
 
     /** Largest pitch magnitude a decoded take may carry, in volts. */
     static constexpr float kMaxDecodedPitch = 1.0e6f;
+
+    /** Events a decoded take keeps at most; later ones are dropped. Sixteen
+        times what a recording holds, and small enough that twelve full takes,
+        written back at up to 28 characters an event, still make a patch file
+        the reader accepts: a text of short events ("0:0:1,") grows almost
+        twofold when written again. */
+    static constexpr int kMaxDecodedEvents = 65536;
 
     /** The host's tempo in BPM, 0 when the host gives none; stored by the
         processor before the graph runs each block. */

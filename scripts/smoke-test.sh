@@ -16,38 +16,20 @@ on_virtual_display "$0" "$@"
 # (the display runs with -noreset, so they outlive this short-lived client).
 "$closer" --intern
 
+label=smoke
+
 "$app" --fresh-preview &
 pid=$!
 
 # The window must appear, and the application must still be running a
 # moment later: no sound card is no reason to stop.
-if ! "$closer" --find "TAVIRO Vuvur" 60; then
-    echo "smoke: no window appeared" >&2
-    kill -9 "$pid" 2>/dev/null || true
-    exit 1
-fi
-
-sleep 3
-if ! kill -0 "$pid" 2>/dev/null; then
-    echo "smoke: the application stopped on its own" >&2
-    exit 1
-fi
+window_up "$pid"
 
 # The close request must save the session before the processor goes.
 session="$HOME/.config/Application Support/TAVIRO-Vuvur-Reruviz/Session.k700k"
 rm -f "$session"
 
-"$closer" "TAVIRO Vuvur" 30
-
-if ! wait_for_exit "$pid"; then
-    echo "smoke: the application did not quit after the close request" >&2
-    exit 1
-fi
-
-if [ "$exit_status" -ne 0 ]; then
-    echo "smoke: the application exited with status $exit_status" >&2
-    exit 1
-fi
+close_window "$pid"
 
 if ! grep -q "<PARAMS" "$session" 2>/dev/null; then
     echo "smoke: no session was saved on the way out ($session)" >&2

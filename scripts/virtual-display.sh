@@ -1,6 +1,7 @@
 # Shared by the tests that start the application in a real window (sourced,
-# not run): a virtual X display with a fresh home, and waiting for the
-# application to end.
+# not run): a virtual X display with a fresh home, waiting for the window and
+# closing it as a window manager would. The callers set $closer to the
+# x11-close-window tool and $label to name themselves in messages.
 
 # Runs the calling script again under xvfb-run with a fresh temporary HOME
 # and exits with its status, unless it already runs there.
@@ -32,4 +33,39 @@ wait_for_exit() {
 
     kill -9 "$pid" 2>/dev/null || true
     return 1
+}
+
+# window_up PID: the window appears and the application is still running a
+# moment later.
+window_up() {
+    local pid="$1"
+
+    if ! "$closer" --find "TAVIRO Vuvur" 60; then
+        echo "$label: no window appeared" >&2
+        kill -9 "$pid" 2>/dev/null || true
+        return 1
+    fi
+
+    sleep 3
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "$label: the application stopped on its own" >&2
+        return 1
+    fi
+}
+
+# close_window PID: sends the close request and expects a clean exit with
+# status 0 within 20 seconds.
+close_window() {
+    local pid="$1"
+    "$closer" "TAVIRO Vuvur" 30
+
+    if ! wait_for_exit "$pid"; then
+        echo "$label: the application did not quit after the close request" >&2
+        return 1
+    fi
+
+    if [ "$exit_status" -ne 0 ]; then
+        echo "$label: the application exited with status $exit_status" >&2
+        return 1
+    fi
 }

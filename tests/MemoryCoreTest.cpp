@@ -762,10 +762,11 @@ TEST_F (MemoryCoreTest, IndexedPlaybackMatchesAnEventByEventScan)
     EXPECT_NE (m->getNumEvents(), 3000);
 }
 
-TEST_F (MemoryCoreTest, AHundredThousandEventTakePlaysWhole)
+TEST_F (MemoryCoreTest, ALongTakePlaysWholeUpToWhatATakeKeeps)
 {
     // 100,000 gate-ons on every third sample of a 16-bar loop, pitch rising
-    // with the tick. Every one of them plays.
+    // with the tick. A take keeps the first 65,536 (so that twelve of them
+    // still make a patch file the reader takes), and every one of those plays.
     juce::MemoryOutputStream text;
     for (int i = 0; i < 100'000; ++i)
         text << juce::String (3 * i) << ":" << juce::String (0.001 * i, 4) << ":1,";
@@ -774,12 +775,14 @@ TEST_F (MemoryCoreTest, AHundredThousandEventTakePlaysWhole)
     set ("loopD.play", 1.0f);
     auto m = make ("loopD");
     m->decode (text.toString());
-    ASSERT_EQ (m->getNumEvents(), 100'000);
-    EXPECT_EQ (m->noteCount.load(), 100'000);
+    ASSERT_EQ (m->getNumEvents(), MemoryCore::kMaxDecodedEvents);
+    EXPECT_EQ (m->noteCount.load(), MemoryCore::kMaxDecodedEvents);
+    EXPECT_TRUE (m->encode().endsWith (juce::String (3 * (MemoryCore::kMaxDecodedEvents - 1)) + ":"
+                                       + juce::String (0.001 * (MemoryCore::kMaxDecodedEvents - 1), 4) + ":1,"));
 
-    const auto outs = render (*m, 300'000);
+    const auto outs = render (*m, 3 * MemoryCore::kMaxDecodedEvents + 100);
 
-    for (int i = 0; i < 100'000; i += 997)
+    for (int i = 0; i < MemoryCore::kMaxDecodedEvents; i += 997)
         ASSERT_NEAR (outs.pitch[(size_t) (3 * i + 1)], 0.001f * (float) i, 1.0e-4f) << i;
 
     EXPECT_EQ (risingEdges (outs.gate), (std::vector<long> { 0 }));   // the gate never falls

@@ -115,3 +115,50 @@ TEST_F (MobileSessionTest, APipeNamedLikeAPatchIsRefusedWithoutBlocking)
     EXPECT_EQ (taviro::readPatchFile (file, "PARAMS"), nullptr);
     EXPECT_FALSE (MobileSession::load (processor, file));
 }
+
+TEST_F (MobileSessionTest, ASaveWritesThroughALinkAndReplacesOnlyAWritableRegularFile)
+{
+    // Through a symbolic link (relative, as users make them): the link stays.
+    const auto target = folder.getChildFile ("kept").getChildFile ("Real.k700k");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
+    ASSERT_EQ (symlink ("kept/Real.k700k", file.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (MobileSession::save (processor, file));
+    EXPECT_TRUE (file.isSymbolicLink());
+    EXPECT_NE (taviro::readPatchFile (target, "PARAMS"), nullptr);
+    EXPECT_TRUE (MobileSession::load (processor, file));
+    ASSERT_TRUE (file.deleteFile());
+
+    // What is not a writable regular file is left exactly as it was.
+    auto readOnly = [this]
+    {
+        EXPECT_TRUE (file.replaceWithText ("read-only session"));
+        EXPECT_EQ (chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+    };
+    auto folderInPlace = [this] { EXPECT_TRUE (file.getChildFile ("inside").create().wasOk()); };
+    auto pipeInPlace = [this] { EXPECT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); };
+
+    const struct { const char* name; std::function<void()> make; } cases[] = {
+        { "read-only file", readOnly },
+        { "folder", folderInPlace },
+        { "pipe", pipeInPlace },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.make();
+        struct stat before {};
+        ASSERT_EQ (lstat (file.getFullPathName().toRawUTF8(), &before), 0);
+
+        EXPECT_FALSE (MobileSession::save (processor, file));
+
+        struct stat after {};
+        ASSERT_EQ (lstat (file.getFullPathName().toRawUTF8(), &after), 0);
+        EXPECT_EQ (after.st_ino, before.st_ino);
+        EXPECT_EQ (after.st_mode, before.st_mode);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "Session_temp*").size(), 0);
+
+        chmod (file.getFullPathName().toRawUTF8(), 0644);
+        ASSERT_TRUE (file.isDirectory() ? file.deleteRecursively() : file.deleteFile());
+    }
+}

@@ -1,4 +1,6 @@
 #include "app/OfflineRenderer.h"
+#include "engine/TaviroProcessor.h"
+#include "HostileFiles.h"
 #include "TemporaryFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -7,6 +9,10 @@
 
 #include <regex>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace
 {
@@ -186,4 +192,110 @@ TEST_F (OfflineRendererTest, ARandomSeedRendersTheSameFileTwiceAndOtherSeedsDiff
     EXPECT_EQ (renderSeed ("-4711", "8"), first);
     EXPECT_NE (renderSeed ("4711", "8"), first);
     EXPECT_NE (renderSeed ("-4711", "12"), first);
+}
+
+TEST_F (OfflineRendererTest, OutputsThatAreInputsOrNotWritableRegularFilesAreRefusedAndUntouched)
+{
+    const auto patch = folder.getChildFile ("p.k700k");
+    ASSERT_TRUE (TaviroProcessor().createPatchXml()->writeTo (patch));
+    const auto patchBytes = patch.loadFileAsString();
+    const auto midi = midiFile (0.1, 0.2);
+    const auto midiSize = midi.getSize();
+
+    ASSERT_TRUE (folder.getChildFile ("x").createDirectory());
+    const auto hardLink = folder.getChildFile ("same.k700k");
+    ASSERT_EQ (link (patch.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+    const auto symbolic = folder.getChildFile ("link.wav");
+    ASSERT_EQ (symlink ("elsewhere.wav", symbolic.getFullPathName().toRawUTF8()), 0);
+    const auto pipe = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto readOnly = folder.getChildFile ("read-only.wav");
+    ASSERT_TRUE (readOnly.replaceWithText ("earlier"));
+    ASSERT_EQ (chmod (readOnly.getFullPathName().toRawUTF8(), 0444), 0);
+    const auto device = folder.getChildFile ("null.wav");
+    const auto haveDevice = mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0;
+
+    const auto p = patch.getFullPathName();
+    std::vector<juce::StringArray> cases {
+        { p, "--patch", p },                                                    // the patch itself
+        { folder.getChildFile ("x/../p.k700k").getFullPathName(), "--patch", p },  // by another path
+        { hardLink.getFullPathName(), "--patch", p },                           // a hard link to it
+        { midi.getFullPathName(), "--midi", midi.getFullPathName() },
+        { symbolic.getFullPathName() },
+        { pipe.getFullPathName() },
+        { readOnly.getFullPathName() },
+        { folder.getFullPathName() },
+        { folder.getChildFile ("newdir").getFullPathName() + "/" },
+    };
+
+    if (haveDevice)
+        cases.push_back ({ device.getFullPathName() });
+
+    const auto before = folder.findChildFiles (juce::File::findFilesAndDirectories, false).size();
+
+    for (const auto& args : cases)
+    {
+        SCOPED_TRACE (args.joinIntoString (" ").toStdString());
+        EXPECT_EQ (render (args), 2);
+        const auto message = err.str();
+        EXPECT_EQ (std::count (message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_TRUE (out.str().empty());
+    }
+
+    EXPECT_EQ (patch.loadFileAsString(), patchBytes);
+    EXPECT_EQ (midi.getSize(), midiSize);
+    EXPECT_TRUE (symbolic.isSymbolicLink());
+    EXPECT_EQ (readOnly.loadFileAsString(), "earlier");
+    EXPECT_FALSE (folder.getChildFile ("newdir").exists());
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), before);
+
+    struct stat info {};
+    ASSERT_EQ (lstat (pipe.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+
+    if (haveDevice)
+    {
+        ASSERT_EQ (lstat (device.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_TRUE (S_ISCHR (info.st_mode));
+    }
+}
+
+TEST_F (OfflineRendererTest, OptionsBeforeTheRenderAndStrayArgumentsAreErrors)
+{
+    const auto path = output.getFullPathName();
+    const juce::StringArray cases[] = {
+        { "--patch", folder.getChildFile ("missing.k700k").getFullPathName(), "--render", path },
+        { "--export-program", "3", folder.getChildFile ("f.k700k").getFullPathName(), "--render", path },
+        { "--seconds", "1", "--render", path },
+        { "--render", path, "stray" },
+        { "--render", path, "--render", path },
+        { "--render", path, "--fresh-preview", "1" },
+        { "--render", "" },
+    };
+
+    for (const auto& args : cases)
+    {
+        SCOPED_TRACE (args.joinIntoString (" ").toStdString());
+        out.str ({});
+        err.str ({});
+        EXPECT_EQ (taviro::runOfflineRender (args, out, err), 2);
+        const auto message = err.str();
+        EXPECT_EQ (std::count (message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_NE (message.find (args[0] == "--render" ? args[2].toStdString() : args[0].toStdString()), std::string::npos) << message;
+        EXPECT_FALSE (output.exists());
+        EXPECT_FALSE (folder.getChildFile ("f.k700k").exists());
+    }
+}
+
+TEST_F (OfflineRendererTest, ManyNotesInOneBlockAndANoteFarAwayRender)
+{
+    // The regression files: 100,000 note-ons at tick 0 took minutes, and a
+    // note 2.25e14 s away played at time 0.
+    const auto many = taviro::test::hostileFile ("note-ons-100000-at-once.mid.gz", folder);
+    ASSERT_EQ (render ({ output.getFullPathName(), "--midi", many.getFullPathName(), "--seconds", "0.1" }), 0) << err.str();
+    EXPECT_EQ (out.str().find ("peak 0.0000"), std::string::npos) << out.str();
+
+    const auto far = taviro::test::hostileFile ("note-far-future.mid.gz", folder);
+    ASSERT_EQ (render ({ output.getFullPathName(), "--midi", far.getFullPathName(), "--seconds", "0.5" }), 0) << err.str();
+    EXPECT_NE (out.str().find ("peak 0.0000, rms 0.0000"), std::string::npos) << out.str();
 }

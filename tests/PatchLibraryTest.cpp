@@ -269,7 +269,13 @@ TEST (PatchLibrarySave, NamesAreMadeLegalAndStayInMyPatches)
     const Case cases[] = {
         { "Velvet Pendulum", "Velvet Pendulum" },
         { "a/b\\c:d*e?f\"g<h>i|j", "abcdefghij" },
-        { "../../escape", "....escape" },
+        { "../../escape", "escape" },
+        { ".hidden", "hidden" },  // leading dots would hide the file
+        { ". . .dots", "dots" },
+        { "..", "Untitled" },
+        // Marks that turn the direction of text show a name as another.
+        { juce::String::fromUTF8 ("evil\xe2\x80\xaek700k.exe"), "evilk700k.exe" },
+        { juce::String::fromUTF8 ("\xe2\x81\xa6Lunar\xe2\x80\x8f Tide\xe2\x81\xa9"), "Lunar Tide" },
         { "/etc/passwd", "etcpasswd" },
         { "tab\there\nnew\rline", "tabherenewline" },
         { juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x80\x94 N\xc3\xb8rd"), juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x80\x94 N\xc3\xb8rd") },
@@ -327,6 +333,7 @@ TEST (PatchLibrarySave, TakenNamesGetTheNextFreeNumber)
     const Case cases[] = {
         { "Velvet Pendulum", { "Velvet Pendulum", "Velvet Pendulum2", "Velvet Pendulum3" } },
         { "Mix 7", { "Mix 7", "Mix 7_2", "Mix 7_3" } },  // a name ending in a digit keeps it apart
+        { "Take (3)", { "Take (3)", "Take (4)", "Take (5)" } },
     };
 
     for (const auto& c : cases)
@@ -356,6 +363,23 @@ TEST (PatchLibrarySave, TakenNamesGetTheNextFreeNumber)
         EXPECT_EQ (readPatch (first)->getStringAttribute ("marker"), "0");
         EXPECT_EQ (PatchLibrary::patches (temp.get(), "My Patches").size(), 3);
     }
+}
+
+TEST (PatchLibrarySave, ADanglingLinkCountsAsTaken)
+{
+    // Placing a file on a dangling link's name fails; taking the same name
+    // again and again spent every attempt and failed the save.
+    TemporaryFolder temp;
+    const auto folder = temp / "My Patches";
+    ASSERT_TRUE (folder.createDirectory());
+    const auto link = folder.getChildFile ("Velvet Pendulum.k700k");
+    ASSERT_EQ (symlink ("gone.k700k", link.getFullPathName().toRawUTF8()), 0);
+
+    auto xml = markedPatch ("0");
+    const auto file = PatchLibrary::saveNew (temp.get(), "Velvet Pendulum", *xml);
+    EXPECT_EQ (file.getFileName(), "Velvet Pendulum2.k700k");
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_FALSE (folder.getChildFile ("gone.k700k").exists());
 }
 
 TEST (PatchLibrarySave, FileIsTheElementAsDefaultFormattedXml)

@@ -1,6 +1,7 @@
 // The command-line switches that reach the factory patches: "--program" of
 // the offline renderer and "--export-program".
 
+#include "app/CommandLine.h"
 #include "app/OfflineRenderer.h"
 #include "app/ProgramExport.h"
 #include "engine/TaviroProcessor.h"
@@ -11,6 +12,9 @@
 
 #include <regex>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -141,5 +145,58 @@ TEST_F (ProgramOptionsTest, ExportRefusesBadNumbersAndUnwritableFilesLeavingTheT
         EXPECT_TRUE (oneErrorLine()) << err.str();
         EXPECT_EQ (file.loadFileAsString(), "earlier");
         EXPECT_FALSE (missingFolder.exists());
+    }
+}
+
+TEST_F (ProgramOptionsTest, ExportTakesNothingButItsTwoArgumentsAndWritesOnlyARegularFile)
+{
+    const auto file = folder.getChildFile ("x.k700k");
+    const auto symbolic = folder.getChildFile ("link.k700k");
+    ASSERT_EQ (symlink ("x.k700k", symbolic.getFullPathName().toRawUTF8()), 0);
+    const auto readOnly = folder.getChildFile ("read-only.k700k");
+    ASSERT_TRUE (readOnly.replaceWithText ("earlier"));
+    ASSERT_EQ (chmod (readOnly.getFullPathName().toRawUTF8(), 0444), 0);
+
+    const juce::StringArray cases[] = {
+        { "--fresh-preview", "--export-program", "5", file.getFullPathName() },
+        { "--export-program", "5", file.getFullPathName(), "--seconds" },
+        { "--export-program", "5", file.getFullPathName(), "extra" },
+        { "--export-program", "5", symbolic.getFullPathName() },
+        { "--export-program", "5", readOnly.getFullPathName() },
+        { "--export-program", "5", folder.getChildFile ("newdir").getFullPathName() + "/" },
+    };
+
+    for (const auto& args : cases)
+    {
+        SCOPED_TRACE (args.joinIntoString (" ").toStdString());
+        EXPECT_EQ (run (args, false), 2);
+        EXPECT_TRUE (oneErrorLine()) << err.str();
+        EXPECT_FALSE (file.exists());
+        EXPECT_TRUE (symbolic.isSymbolicLink());
+        EXPECT_EQ (readOnly.loadFileAsString(), "earlier");
+        EXPECT_FALSE (folder.getChildFile ("newdir").exists());
+    }
+}
+
+TEST (CommandLineTest, ModesExcludeOneAnotherAndTheWindowTakesNoUnknownOption)
+{
+    const struct { juce::StringArray arguments; const char* error; } cases[] = {
+        { {}, nullptr },
+        { { "--fresh-preview" }, nullptr },
+        { { "--audit" }, nullptr },
+        { { "--render", "a.wav", "--seconds", "1" }, nullptr },  // the renderer checks its own options
+        { { "--export-program", "3", "f.k700k" }, nullptr },
+        { { "--bogus" }, "unknown option '--bogus'" },
+        { { "--fresh-preview", "song.k700k" }, "unknown option 'song.k700k'" },
+        { { "--export-program", "3", "f.k700k", "--render", "o.wav" }, "--render and --export-program cannot be combined" },
+        { { "--render", "o.wav", "--audit" }, "--render and --audit cannot be combined" },
+        { { "--audit", "--export-program", "3", "f.k700k" }, "--export-program and --audit cannot be combined" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto error = taviro::commandLineError (c.arguments);
+        SCOPED_TRACE (c.arguments.joinIntoString (" ").toStdString());
+        EXPECT_EQ (error.value_or ("none"), juce::String (c.error != nullptr ? c.error : "none"));
     }
 }
