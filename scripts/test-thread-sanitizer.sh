@@ -9,7 +9,7 @@ bash scripts/install-deps.sh
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIRO_THREAD_SANITIZE=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DTAVIRO_BUILD_APP=OFF -DTAVIRO_BUILD_BENCHMARKS=OFF
-cmake --build build-tsan -j"$(nproc)" --target taviro-tests
+cmake --build build-tsan -j"$(nproc)" --target taviro-thread-tests
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
-./build-tsan/tests/taviro-tests --gtest_filter='ConcurrentEdit*'
+./build-tsan/tests/taviro-thread-tests
