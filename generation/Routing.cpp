@@ -77,8 +77,8 @@ constexpr float kBranchGateLevel = 5.5f;
 
 /** Noise module outputs qrv, srv1 and srv2 are sampled, each on the clock
     input that sits as many places from qrvPulse as the output from qrv. */
-constexpr int kSampledToPulseInput = UncertaintyDrive::qrv - UncertaintyDrive::qrvPulse;
-static_assert (UncertaintyDrive::srv2 - UncertaintyDrive::srvPulse2 == kSampledToPulseInput);
+constexpr int kSampledToPulseInput = (int) UncertaintyDrive::qrv - (int) UncertaintyDrive::qrvPulse;
+static_assert ((int) UncertaintyDrive::srv2 - (int) UncertaintyDrive::srvPulse2 == kSampledToPulseInput);
 
 /** How many sources and inputs at most count towards stacked modulation. */
 constexpr int kStackingPool = 20;
