@@ -40,8 +40,10 @@ protected:
                                  : juce::String (random.nextInt (2000) - 1000);
     }
 
-    /** One mutated patch text. */
-    juce::String mutate (int round)
+    static juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
+
+    /** One mutated patch file's bytes (random bytes need not be UTF-8). */
+    juce::MemoryBlock mutate (int round)
     {
         auto xml = juce::parseXML (base);
 
@@ -51,10 +53,10 @@ protected:
             {
                 juce::MemoryBlock bytes ((size_t) random.nextInt (3000));
                 random.fillBitsRandomly (bytes.getData(), bytes.getSize());
-                return bytes.toString();
+                return bytes;
             }
             case 1:  // truncated
-                return base.substring (0, random.nextInt (base.length()));
+                return bytesOf (base.substring (0, random.nextInt (base.length())));
             case 2:  // another root
                 xml->setTagName (random.nextBool() ? "PATCH" : "params");
                 break;
@@ -101,12 +103,12 @@ protected:
             default:  // deeply nested elements
             {
                 const auto depth = 20000 + random.nextInt (20000);
-                return "<?xml version=\"1.0\"?><PARAMS>" + juce::String::repeatedString ("<a>", depth)
-                     + juce::String::repeatedString ("</a>", depth) + "</PARAMS>";
+                return bytesOf ("<?xml version=\"1.0\"?><PARAMS>" + juce::String::repeatedString ("<a>", depth)
+                                + juce::String::repeatedString ("</a>", depth) + "</PARAMS>");
             }
         }
 
-        return xml->toString();
+        return bytesOf (xml->toString());
     }
 
     void expectFiniteParameters()
@@ -148,7 +150,8 @@ TEST_F (PatchFuzzTest, MutatedPatchFilesNeverCorruptThePatch)
     for (int round = 0; round < 180; ++round)
     {
         SCOPED_TRACE (round);
-        ASSERT_TRUE (file.replaceWithText (mutate (round)));
+        const auto bytes = mutate (round);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 
         if (MobileSession::load (processor, file))
         {
