@@ -35,13 +35,18 @@ juce::StringArray FlightPath::scaleNames()
     return names;
 }
 
+juce::StringArray FlightPath::rootNames()
+{
+    return { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+}
+
 void FlightPath::addChannelHeadRows (ParameterRows& rows, int maxStages, int defaultStages)
 {
     rows.continuous (".rate", "Rate", centredRange (0.1f, 30.0f, 2.0f), 2.0f);
     rows.stepped (".steps", "Stages", 1, maxStages, defaultStages);
     rows.continuous (".glide", "Glide", linearRange (0.0f, 0.5f), 0.0f);
     rows.toggle (".run", "Run", false);
-    rows.selector (".root", "Root", { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" }, 0);
+    rows.selector (".root", "Root", rootNames(), 0);
     rows.selector (".scale", "Scale", scaleNames(), 2);
     rows.toggle (".quant", "Quantize", true);
 }

@@ -69,6 +69,9 @@ public:
     /** The "Scale" selector's choice texts, in table order. */
     static juce::StringArray scaleNames();
 
+    /** The "Root" selector's choice texts: "C", "C#" … "B". */
+    static juce::StringArray rootNames();
+
     /** Appends the seven rows every sequencer channel starts with (Rate,
         Stages, Glide, Run, Root, Scale, Quantize); Orbit shares them. */
     static void addChannelHeadRows (ParameterRows& rows, int maxStages, int defaultStages);

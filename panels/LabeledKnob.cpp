@@ -56,6 +56,8 @@ LabeledKnob::LabeledKnob (juce::AudioProcessorValueTreeState& state, const juce:
     label.setMinimumHorizontalScale (0.9f);
     label.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (label);
+
+    updateScaleTexts();
 }
 
 juce::String LabeledKnob::formatValue (float v)
@@ -87,24 +89,26 @@ juce::String LabeledKnob::formatValue (float v)
     return dropLeadingZero (dropTrailingZeros (fixed (v, 3)));
 }
 
-juce::StringArray LabeledKnob::scaleTexts() const
+void LabeledKnob::updateScaleTexts()
 {
-    juce::StringArray texts;
     const auto* p = binding.parameter;
-
-    if (p == nullptr)
-        return texts;
-
     const int n = numScaleSteps();
 
-    for (int i = 0; i <= n; ++i)
-        texts.add (formatValue (p->convertFrom0to1 ((float) i / (float) n)));
+    if (p == nullptr || n == scaleValueSteps)
+        return;
 
-    return texts;
+    scaleValues.clearQuick();
+
+    for (int i = 0; i <= n; ++i)
+        scaleValues.add (formatValue (p->convertFrom0to1 ((float) i / (float) n)));
+
+    scaleValueSteps = n;
 }
 
 void LabeledKnob::resized()
 {
+    updateScaleTexts();
+
     auto area = getLocalBounds();
     label.setBounds (area.removeFromBottom (juce::jmin (getHeight(), kLabelHeight)));
 
@@ -135,7 +139,7 @@ void LabeledKnob::paintScale (juce::Graphics& g, bool ring)
     const auto& rotary = slider.getRotaryParameters();
     const auto centre = knob.getCentre();
     const float radius = knob.getWidth() * 0.5f + 6.5f;
-    const auto texts = scaleTexts();
+    const auto& texts = scaleValues;
     const int n = texts.size() - 1;
 
     g.setColour (colours::text);

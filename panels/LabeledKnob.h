@@ -25,8 +25,10 @@ public:
     static juce::String formatValue (float value);
 
     /** The scale values printed around the knob, lowest first (none when
-        the parameter does not exist). */
-    juce::StringArray scaleTexts() const;
+        the parameter does not exist). They depend only on the parameter's
+        range and the knob's width, so they are worked out once per width
+        class, not per paint. */
+    const juce::StringArray& scaleTexts() const noexcept { return scaleValues; }
 
     /** The parameter's value at each printed scale position. */
     int numScaleSteps() const noexcept { return getWidth() > kWideKnob ? 4 : 2; }
@@ -49,6 +51,11 @@ private:
 
     /** The ring and the printed scale, redrawn only when they change. */
     LayerCache scale;
+
+    juce::StringArray scaleValues;
+    int scaleValueSteps = -1;
+
+    void updateScaleTexts();
 
     void paintScale (juce::Graphics&, bool ring);
 

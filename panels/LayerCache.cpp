@@ -13,7 +13,7 @@ void LayerCache::draw (juce::Graphics& g, int width, int height, const juce::Str
     if (width <= 0 || height <= 0)
         return;
 
-    const float scale = juce::jlimit (0.05f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const float scale = deviceScale (g);
 
     if (! image.isValid() || key != imageKey || width != imageWidth || height != imageHeight || scale != imageScale)
     {
@@ -34,6 +34,11 @@ void LayerCache::draw (juce::Graphics& g, int width, int height, const juce::Str
         ++renders;
     }
 
+    blit (g, image, scale);
+}
+
+void LayerCache::blit (juce::Graphics& g, const juce::Image& image, float scale)
+{
     if (scale == 1.0f)
     {
         g.drawImageAt (image, 0, 0);
@@ -46,6 +51,11 @@ void LayerCache::draw (juce::Graphics& g, int width, int height, const juce::Str
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
+}
+
+float LayerCache::deviceScale (juce::Graphics& g)
+{
+    return juce::jlimit (0.05f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
 }
 
 void LayerCache::invalidate() noexcept

@@ -25,6 +25,14 @@ public:
     /** Forgets the image, so the next draw paints it anew. */
     void invalidate() noexcept;
 
+    /** Draws `image`, held at `scale` image pixels per unit, over (0, 0) in
+        units of `g`: one image pixel per device pixel, blitted rather than
+        resampled when `g` itself scales by `scale`. */
+    static void blit (juce::Graphics& g, const juce::Image& image, float scale);
+
+    /** The device pixel scale of `g`, held within the range caches accept. */
+    static float deviceScale (juce::Graphics& g);
+
     /** How many times the layer has been painted into its image. */
     int getRenderCount() const noexcept { return renders; }
 

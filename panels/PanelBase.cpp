@@ -17,9 +17,30 @@ constexpr int kHeaderX = 22, kHeaderY = 12, kHeaderHeight = 12;
 const juce::Colour kScrewFace (0xffc3c2bd), kScrewEdge (0xff6f6f6a), kScrewSlot (0xff55555a);
 } // namespace
 
-PanelBase::PanelBase (juce::String t, juce::String s, juce::String u)
-    : title (std::move (t)), subtitle (std::move (s)), unit (std::move (u))
+/** Covers the panel and holds its widgets; draws the face and displays under them. */
+class PanelBase::WidgetLayer : public juce::Component
 {
+public:
+    explicit WidgetLayer (PanelBase& p) : panel (p)
+    {
+        // Presses between widgets reach the panel.
+        setInterceptsMouseClicks (false, true);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        panel.followState();
+        panel.paintPlate (g);
+    }
+
+    PanelBase& panel;
+};
+
+PanelBase::PanelBase (juce::String t, juce::String s, juce::String u)
+    : title (std::move (t)), subtitle (std::move (s)), unit (std::move (u)),
+      layer (std::make_unique<WidgetLayer> (*this))
+{
+    addAndMakeVisible (*layer);
 }
 
 PanelBase::~PanelBase() = default;
@@ -33,7 +54,7 @@ juce::String PanelBase::faceKey() const
 void PanelBase::invalidateFace()
 {
     face.invalidate();
-    repaint();
+    repaintDisplay();
 }
 
 const juce::Image& PanelBase::surfaceTexture()
@@ -49,12 +70,41 @@ const juce::Image& PanelBase::surfaceTexture()
     return surface;
 }
 
-void PanelBase::paint (juce::Graphics& g)
+void PanelBase::paint (juce::Graphics&)
+{
+}
+
+void PanelBase::resized()
+{
+    layer->setBounds (getLocalBounds());
+}
+
+void PanelBase::paintPlate (juce::Graphics& g)
 {
     // The face is kept at the device's pixel scale, so a panel drawn scaled
     // into the rack stays sharp and costs one image blit per paint.
     face.draw (g, getWidth(), getHeight(), faceKey(), [this] (juce::Graphics& fg) { paintFace (fg); });
     paintDisplays (g);
+}
+
+void PanelBase::addWidget (juce::Component& widget)
+{
+    layer->addAndMakeVisible (widget);
+}
+
+juce::Component& PanelBase::getWidgetLayer() noexcept
+{
+    return *layer;
+}
+
+void PanelBase::repaintDisplay (juce::Rectangle<int> area)
+{
+    layer->repaint (area);
+}
+
+void PanelBase::repaintDisplay()
+{
+    layer->repaint();
 }
 
 void PanelBase::paintFace (juce::Graphics& g)

@@ -2,12 +2,24 @@
 
 #include "panels/PictureSheets.h"
 
+#include "engine/ModuleTypes.h"
+#include "engine/TaviroProcessor.h"
 #include "generation/KnobOptOut.h"
+#include "panels/BlankPanel.h"
+#include "panels/ContactPlatePanel.h"
 #include "panels/Finishes.h"
+#include "panels/FlightComputerPanel.h"
+#include "panels/FlightPathPanel.h"
+#include "panels/MemoryCorePanel.h"
+#include "panels/OrbitPanel.h"
+#include "panels/PanelFactory.h"
+#include "panels/SpectraPanel.h"
 #include "panels/TaviroLookAndFeel.h"
+#include "panels/VectorFieldPanel.h"
 #include "panels/WidgetSamplePanel.h"
 
 #include <array>
+#include <cmath>
 
 namespace taviro::sheets
 {
@@ -68,7 +80,7 @@ struct SheetPlate : PanelBase
     C& add (std::unique_ptr<C> c, juce::Rectangle<int> bounds, const juce::String& caption = {})
     {
         c->setBounds (bounds);
-        addAndMakeVisible (*c);
+        addWidget (*c);
 
         if (caption.isNotEmpty())
             captions.push_back ({ { bounds.getCentreX() - 40, bounds.getBottom() + 2, 80, 9 }, caption });
@@ -144,6 +156,105 @@ juce::Image sampleTiles (juce::AudioProcessorValueTreeState& state, int count, i
 
     panel.setLookAndFeel (nullptr);
     return image;
+}
+
+/** Panels of the given keys (unit "A"), or of every module type's first
+    instance and a blank panel, with the sheet's look and feel. */
+struct PanelSet
+{
+    PanelSet (TaviroProcessor& processor, TaviroLookAndFeel& f, juce::StringArray keys = {}) : feel (f)
+    {
+        if (keys.isEmpty())
+        {
+            for (const auto& type : moduleTypes())
+                keys.add (type.key (0));
+
+            keys.add ("blank");
+        }
+
+        for (const auto& key : keys)
+        {
+            panels.push_back (makePanel (processor, host, key, "A"));
+            panels.back()->setLookAndFeel (&feel);
+        }
+
+        names = keys;
+    }
+
+    ~PanelSet()
+    {
+        for (auto& panel : panels)
+            panel->setLookAndFeel (nullptr);
+    }
+
+    template <class P>
+    P& get (const juce::String& key)
+    {
+        auto* panel = dynamic_cast<P*> (panels[(size_t) names.indexOf (key)].get());
+        jassert (panel != nullptr);
+        return *panel;
+    }
+
+    IdleHost host;
+    TaviroLookAndFeel& feel;
+    std::vector<std::unique_ptr<PanelBase>> panels;
+    juce::StringArray names;
+};
+
+/** Places panels in rows no wider than `rowWidth` (in image pixels), each
+    with its name below; returns the image. */
+juce::Image tilePanels (PanelSet& set, float scale, int rowWidth, juce::Colour background)
+{
+    constexpr int gap = 12, nameHeight = 16;
+    std::vector<juce::Point<int>> origins;
+    int x = gap, y = gap, rowHeight = 0, width = 0;
+
+    for (auto& panel : set.panels)
+    {
+        const int w = (int) std::ceil ((float) panel->getWidth() * scale);
+        const int h = (int) std::ceil ((float) panel->getHeight() * scale) + nameHeight;
+
+        if (x > gap && x + w > rowWidth)
+        {
+            x = gap;
+            y += rowHeight + gap;
+            rowHeight = 0;
+        }
+
+        origins.push_back ({ x, y });
+        x += w + gap;
+        width = juce::jmax (width, x);
+        rowHeight = juce::jmax (rowHeight, h);
+    }
+
+    juce::Image image (juce::Image::ARGB, width, y + rowHeight + gap, true);
+
+    {
+        juce::Graphics g (image);
+        g.fillAll (background);
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (12.0f, juce::Font::bold));
+
+        for (size_t i = 0; i < set.panels.size(); ++i)
+            g.drawText (set.names[(int) i], origins[i].x, origins[i].y + (int) std::ceil (432.0f * scale) + 2, 200, nameHeight - 2,
+                        juce::Justification::centredLeft, false);
+    }
+
+    for (size_t i = 0; i < set.panels.size(); ++i)
+        paintInto (image, *set.panels[i], origins[i], scale);
+
+    return image;
+}
+
+/** A left press on `c` at `position`, as the desktop's mouse would deliver it. */
+juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position,
+                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &c, &c, now, position, now, 1, false);
 }
 
 void setChoice (juce::AudioProcessorValueTreeState& state, const juce::String& id, int index)
@@ -390,25 +501,198 @@ juce::Image scales (juce::AudioProcessorValueTreeState& state)
     return image;
 }
 
+juce::Image panels (TaviroProcessor& processor, int finish, float scale)
+{
+    const AppearanceKeeper keeper;
+    applyAppearance (finish, 0);
+    TaviroLookAndFeel feel;
+    PanelSet set (processor, feel);
+    return tilePanels (set, scale, juce::roundToInt (2112.0f * scale) + 24, colours::cabinet);
+}
+
+juce::Image displays (TaviroProcessor& processor)
+{
+    const AppearanceKeeper keeper;
+    applyAppearance (0, 0);
+    TaviroLookAndFeel feel;
+
+    // The delay synced and ping-ponging: division knobs and tempo, no cross-feed.
+    auto& state = processor.parameters;
+    const float wasSynced = state.getParameter ("dlyA.sync")->getValue();
+    const float wasPingPong = state.getParameter ("dlyA.pingpong")->getValue();
+    state.getParameter ("dlyA.sync")->setValueNotifyingHost (1.0f);
+    state.getParameter ("dlyA.pingpong")->setValueNotifyingHost (1.0f);
+
+    juce::Image image;
+
+    {
+        PanelSet set (processor, feel, { "seq", "loopA", "loopB", "rtrA", "spcA", "rotA", "kbd", "prgA", "prgB",
+                                         "dlyA", "penA", "mixA", "envA", "out" });
+
+        set.get<FlightPathPanel> ("seq").setActiveStep (0, 4);
+        set.get<FlightPathPanel> ("seq").setActiveStep (1, 15);
+        set.get<MemoryCorePanel> ("loopA").setTransport (0.3f, 5, true);
+        set.get<MemoryCorePanel> ("loopB").setTransport (0.75f, 12, false);
+
+        auto& field = set.get<VectorFieldPanel> ("rtrA");
+        field.setChannelState (0, 1.0f, 1.0f, 1.0f);
+        field.setChannelState (1, 0.5f, -0.6f, 0.4f);
+        field.setChannelState (2, 0.25f, 0.3f, -0.8f);
+        field.setChannelState (3, 0.05f, -1.0f, -1.0f);
+
+        for (int band = 0; band < SpectraPanel::kBands; ++band)
+            set.get<SpectraPanel> ("spcA").setBandLevel (band, std::sin ((float) band / 15.0f * juce::MathConstants<float>::pi));
+
+        set.get<OrbitPanel> ("rotA").setActiveStep (3);
+        set.get<FlightComputerPanel> ("prgA").setShownSlot (3);
+        set.get<FlightComputerPanel> ("prgB").setShownSlot (6);
+
+        // A finger on pad 5, half way down the strip.
+        auto& plate = set.get<ContactPlatePanel> ("kbd");
+        plate.mouseDown (pressAt (plate, { 20.0f + 38.0f * 5.5f, 235.0f }));
+
+        for (const auto* key : { "penA", "mixA", "envA", "out" })
+        {
+            const auto& leds = dynamic_cast<ModulePanel&> (*set.panels[(size_t) set.names.indexOf (key)]).getMeterLeds();
+
+            for (size_t i = 0; i < leds.size(); ++i)
+                leds[i]->setLevel ((float) ((i * 3) % 5) / 4.0f);
+        }
+
+        image = tilePanels (set, 1.0f, 1900, juce::Colour (0xff1b1d20));
+        plate.mouseUp (pressAt (plate, { 20.0f + 38.0f * 5.5f, 235.0f }));
+    }
+
+    state.getParameter ("dlyA.sync")->setValueNotifyingHost (wasSynced);
+    state.getParameter ("dlyA.pingpong")->setValueNotifyingHost (wasPingPong);
+    return image;
+}
+
+juce::Image closeUps (TaviroProcessor& processor)
+{
+    const AppearanceKeeper keeper;
+    applyAppearance (0, 0);
+    TaviroLookAndFeel feel;
+
+    struct CloseUp
+    {
+        const char* key;
+        juce::Rectangle<int> area;
+        const char* caption;
+    };
+
+    const std::vector<CloseUp> places {
+        { "mixA", { 8, 36, 180, 330 }, "Conflux LEVEL knobs" },
+        { "dlyA", { 76, 322, 130, 106 }, "TIME CV and the jack labels" },
+        { "loopA", { 170, 268, 240, 76 }, "LOOP OUT / TRIGGERS" },
+        { "envA", { 0, 326, 300, 106 }, "Thruster Array channel 4 and brand" },
+        { "lpgA", { 0, 326, 300, 106 }, "Iris Gate channel 4 and brand" },
+        { "fltA", { 180, 116, 120, 54 }, "LP - BP - HP and its LED" },
+        { "kbd", { 130, 40, 100, 100 }, "Contact Plate GLIDE" },
+        { "seq", { 196, 56, 350, 70 }, "Flight Path jacks and ROOT" },
+        { "prgA", { 0, 350, 300, 82 }, "Flight Computer foot" },
+        { "osc1", { 0, 0, 300, 40 }, "Waveform Reactor header" },
+        { "envA", { 0, 0, 300, 40 }, "Thruster Array header" },
+        { "souA", { 0, 0, 300, 40 }, "Uncertainty Drive header" },
+        { "prgA", { 0, 0, 300, 40 }, "Flight Computer header" },
+    };
+
+    juce::StringArray keys;
+
+    for (const auto& place : places)
+        keys.addIfNotAlreadyThere (place.key);
+
+    PanelSet set (processor, feel, keys);
+
+    constexpr float zoom = 3.0f;
+    constexpr int gap = 16, captionHeight = 18, rowWidth = 2000;
+    std::vector<juce::Point<int>> origins;
+    int x = gap, y = gap, rowHeight = 0, width = 0;
+
+    for (const auto& place : places)
+    {
+        const int w = (int) ((float) place.area.getWidth() * zoom), h = (int) ((float) place.area.getHeight() * zoom) + captionHeight;
+
+        if (x > gap && x + w > rowWidth)
+        {
+            x = gap;
+            y += rowHeight + gap;
+            rowHeight = 0;
+        }
+
+        origins.push_back ({ x, y });
+        x += w + gap;
+        width = juce::jmax (width, x);
+        rowHeight = juce::jmax (rowHeight, h);
+    }
+
+    juce::Image image (juce::Image::ARGB, width, y + rowHeight + gap, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff1b1d20));
+
+    for (size_t i = 0; i < places.size(); ++i)
+    {
+        const auto& place = places[i];
+        const auto at = origins[i];
+        auto& panel = *set.panels[(size_t) set.names.indexOf (place.key)];
+
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (at.x, at.y, (int) ((float) place.area.getWidth() * zoom), (int) ((float) place.area.getHeight() * zoom));
+            g.addTransform (juce::AffineTransform::translation ((float) -place.area.getX(), (float) -place.area.getY())
+                                .scaled (zoom)
+                                .translated ((float) at.x, (float) at.y));
+            panel.paintEntireComponent (g, false);
+        }
+
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (13.0f, juce::Font::bold));
+        g.drawText (juce::String (place.key) + ": " + place.caption, at.x, at.y + (int) ((float) place.area.getHeight() * zoom) + 2,
+                    600, captionHeight - 2, juce::Justification::centredLeft, false);
+    }
+
+    return image;
+}
+
 const std::vector<Sheet>& all()
 {
-    static const std::vector<Sheet> sheets {
-        { "widgets", "every widget in its states", widgets },
-        { "surfaces", "the five panel surfaces", surfaces },
-        { "finishes", "the sample panel under the 17 finishes", finishes },
-        { "palettes", "the sample panel with the 7 cable palettes", palettes },
-        { "scales", "the sample panel at rack scales 0.55, 0.8 and 1, from its caches", scales },
-    };
+    static const std::vector<Sheet> sheets = []
+    {
+        std::vector<Sheet> list {
+            { "widgets", "every widget in its states", [] (TaviroProcessor& p) { return widgets (p.parameters); } },
+            { "surfaces", "the five panel surfaces", [] (TaviroProcessor& p) { return surfaces (p.parameters); } },
+            { "finishes", "the sample panel under the 17 finishes", [] (TaviroProcessor& p) { return finishes (p.parameters); } },
+            { "palettes", "the sample panel with the 7 cable palettes", [] (TaviroProcessor& p) { return palettes (p.parameters); } },
+            { "scales", "the sample panel at rack scales 0.55, 0.8 and 1, from its caches",
+              [] (TaviroProcessor& p) { return scales (p.parameters); } },
+        };
+
+        // Every panel at full size and at the phone rack's scale, on the
+        // default finish and on three finishes of other surfaces.
+        for (int finish : { 0, 13, 12, 15 })
+        {
+            const auto slug = juce::String (kFinishes[(size_t) finish].name).toLowerCase().replaceCharacter (' ', '-');
+            const auto name = juce::String (kFinishes[(size_t) finish].name);
+            list.push_back ({ "panels-" + slug, "every module panel at full size on " + name,
+                              [finish] (TaviroProcessor& p) { return panels (p, finish, 1.0f); } });
+            list.push_back ({ "rack-" + slug, "every module panel at rack scale 0.55 on " + name,
+                              [finish] (TaviroProcessor& p) { return panels (p, finish, 0.55f); } });
+        }
+
+        list.push_back ({ "displays", "the panels' displays and lamps in their states", displays });
+        list.push_back ({ "close-ups", "the crowded places of the panels at three times full size", closeUps });
+        return list;
+    }();
 
     return sheets;
 }
 
-bool write (const Sheet& sheet, juce::AudioProcessorValueTreeState& state, const juce::File& folder)
+bool write (const Sheet& sheet, TaviroProcessor& processor, const juce::File& folder)
 {
     if (! folder.createDirectory())
         return false;
 
-    const auto image = sheet.make (state);
+    const auto image = sheet.make (processor);
     const auto file = folder.getChildFile (sheet.name + ".png");
     juce::TemporaryFile temporary (file);
 

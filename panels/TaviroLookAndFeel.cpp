@@ -186,6 +186,36 @@ void TaviroLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     g.drawLine ({ polar (centre, angle, 0.15f * k.innerRadius), polar (centre, angle, 0.95f * k.capRadius) }, 2.4f);
 }
 
+void TaviroLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                          float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                                          juce::Slider& slider)
+{
+    if (style != juce::Slider::LinearVertical)
+    {
+        juce::LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
+        return;
+    }
+
+    const float cx = (float) x + (float) width * 0.5f;
+    const juce::Rectangle<float> groove (cx - 2.0f, (float) y, 4.0f, (float) height);
+    g.setColour (colours::boxLine.withAlpha (0.35f));
+    g.fillRoundedRectangle (groove, 2.0f);
+    g.setColour (colours::accent.withAlpha (0.85f));
+    g.fillRoundedRectangle (groove.withTop (juce::jlimit (groove.getY(), groove.getBottom(), sliderPos)), 2.0f);
+
+    const auto cap = capColour (slider);
+    const float capWidth = juce::jmin ((float) width, 18.0f);
+    const juce::Rectangle<float> thumb (cx - capWidth * 0.5f, sliderPos - 4.0f, capWidth, 8.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.35f));
+    g.fillRoundedRectangle (thumb.translated (0.0f, 1.2f), 2.0f);
+    g.setGradientFill (juce::ColourGradient (cap.brighter (0.25f), cx, thumb.getY(), cap.darker (0.2f), cx, thumb.getBottom(), false));
+    g.fillRoundedRectangle (thumb, 2.0f);
+    g.setColour (cap.darker (0.6f));
+    g.drawRoundedRectangle (thumb, 2.0f, 1.0f);
+    g.setColour (pointerColour (cap));
+    g.drawLine (thumb.getX() + 3.0f, sliderPos, thumb.getRight() - 3.0f, sliderPos, 1.4f);
+}
+
 juce::Font TaviroLookAndFeel::getComboBoxFont (juce::ComboBox&)
 {
     return juce::Font (kChoiceFontHeight);

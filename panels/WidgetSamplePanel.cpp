@@ -25,35 +25,35 @@ WidgetSamplePanel::WidgetSamplePanel (juce::AudioProcessorValueTreeState& state,
     {
         knobs.push_back (std::make_unique<LabeledKnob> (state, key + k.suffix, k.label, k.role));
         knobs.back()->setBounds (k.bounds);
-        addAndMakeVisible (*knobs.back());
+        addWidget (*knobs.back());
     }
 
     mini = std::make_unique<MiniKnob> (state, key + ".modfreq");
     mini->setBounds (84, 182, 34, 34);
-    addAndMakeVisible (*mini);
+    addWidget (*mini);
 
     stepper = std::make_unique<SemitoneStepper> (state, key + ".transpose");
     stepper->setBounds (128, 178, 96, 20);
-    addAndMakeVisible (*stepper);
+    addWidget (*stepper);
 
     led.setBounds (250, 176, 24, 24);
     led.setLevel (0.8f);
-    addAndMakeVisible (led);
+    addWidget (led);
 
     order = std::make_unique<ModeBox> (state, key + ".order", juce::StringArray { "FIRST", "HIGHER" });
     order->setBounds (14, 276, 96, 20);
-    addAndMakeVisible (*order);
+    addWidget (*order);
 
     destination = std::make_unique<ModeBox> (state, key + ".moddest", juce::StringArray { "OFF", "> PITCH", "> TIMBRE", "> AMP" });
     destination->setBounds (116, 276, 96, 20);
-    addAndMakeVisible (*destination);
+    addWidget (*destination);
 
     toggle.setClickingTogglesState (true);
     toggle.setBounds (218, 264, 66, 20);
-    addAndMakeVisible (toggle);
+    addWidget (toggle);
 
     hold.setBounds (218, 288, 66, 20);
-    addAndMakeVisible (hold);
+    addWidget (hold);
 
     // Real ports of every kind and direction: audio in and out, control in
     // and out, pulse in and out.
@@ -73,7 +73,7 @@ WidgetSamplePanel::WidgetSamplePanel (juce::AudioProcessorValueTreeState& state,
     {
         jacks.push_back (std::make_unique<Jack> (host, 0, j.key, j.port, j.dir, j.label));
         jacks.back()->setTopLeftPosition (x, 340);
-        addAndMakeVisible (*jacks.back());
+        addWidget (*jacks.back());
         x += 46;
     }
 

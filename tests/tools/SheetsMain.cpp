@@ -55,7 +55,7 @@ int main (int argc, char** argv)
 
         const auto file = folder.getChildFile (sheet.name + ".png");
 
-        if (taviro::sheets::write (sheet, processor.parameters, folder))
+        if (taviro::sheets::write (sheet, processor, folder))
         {
             std::cout << file.getFullPathName() << std::endl;
         }
