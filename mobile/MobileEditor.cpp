@@ -6,6 +6,7 @@
 #include "generation/KnobOptOut.h"
 #include "generation/PatchLibrary.h"
 #include "mobile/MobileEditorImpl.h"
+#include "mobile/TouchPlate.h"
 #include "panels/Colours.h"
 #include "panels/Finishes.h"
 #include "panels/KnobTouch.h"
@@ -521,6 +522,10 @@ void MobileEditor::Impl::tick()
     if (gThemeIndex == kAuroraFinish)
         stepAurora();
 
+    for (auto* item : pageItems)
+        if (auto* plate = dynamic_cast<TouchPlate*> (item))
+            plate->followColours();
+
     updateHeader();
 
     if (statusTicks > 0 && --statusTicks == 0)
@@ -585,7 +590,9 @@ void MobileEditor::Impl::restoreAppearance()
 
 void MobileEditor::Impl::releasePlates()
 {
-    // Touch plates join the knobs page with the touch-keys module.
+    for (auto* item : pageItems)
+        if (auto* plate = dynamic_cast<TouchPlate*> (item))
+            plate->releaseAll();
 }
 
 //==============================================================================
