@@ -343,24 +343,6 @@ void MobileEditor::Impl::buildKnobs()
     label (kNotBuiltYet);
 }
 
-void MobileEditor::Impl::buildCables()
-{
-    heading.setText ("Patch by touch  /  outputs then inputs", juce::dontSendNotification);
-    label (kNotBuiltYet);
-}
-
-void MobileEditor::Impl::buildLibrary()
-{
-    heading.setText ("Library  /  your saved discoveries", juce::dontSendNotification);
-    label (kNotBuiltYet);
-}
-
-void MobileEditor::Impl::buildSettings()
-{
-    heading.setText ("Shape the next discovery", juce::dontSendNotification);
-    label (kNotBuiltYet);
-}
-
 void MobileEditor::Impl::layoutCanvas (int width)
 {
     canvas.setBounds (0, 0, width, 180);
@@ -626,6 +608,12 @@ void MobileEditor::Impl::showEditedPatch()
     sessionChanged();
 }
 
+void MobileEditor::Impl::showEditedPatchLater()
+{
+    pageDirty = true;
+    sessionChanged();
+}
+
 void MobileEditor::Impl::stepHistory (int step)
 {
     if (! processor.stepPatchHistory (step))
@@ -719,7 +707,7 @@ juce::File MobileEditor::Impl::quickSave()
     return file;
 }
 
-bool MobileEditor::Impl::recall (const juce::File& file)
+bool MobileEditor::Impl::recall (const juce::File& file, bool rebuildNow)
 {
     // Library files may be anything: the engine's reader refuses pipes,
     // folders, huge files and deep nesting before parsing.
@@ -732,7 +720,12 @@ bool MobileEditor::Impl::recall (const juce::File& file)
     }
 
     processor.performPatchChange ([this, &xml] { processor.loadStateFromXml (*xml); });
-    showEditedPatch();
+
+    if (rebuildNow)
+        showEditedPatch();
+    else
+        showEditedPatchLater();
+
     showStatus ("Saved patch restored");
     return true;
 }
