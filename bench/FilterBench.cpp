@@ -103,7 +103,7 @@ static void PrismProcess (benchmark::State& state)
         }
 
         prism.process (kBlock);
-        benchmark::DoNotOptimize (prism.outputs[0].buffer.data());
+        benchmark::DoNotOptimize (prism.outputs[Prism::out1].buffer.data());
         benchmark::ClobberMemory();
         ++block;
     }
@@ -127,12 +127,12 @@ static void SpectraProcess (benchmark::State& state)
 
     for (auto _ : state)
     {
-        in.feed (spectra.inputs[0].buffer, block);
-        mod.feed (spectra.inputs[1].buffer, block);
-        tilt.feed (spectra.inputs[2].buffer, block);
+        in.feed (spectra.inputs[Spectra::audioIn].buffer, block);
+        mod.feed (spectra.inputs[Spectra::modIn].buffer, block);
+        tilt.feed (spectra.inputs[Spectra::tiltIn].buffer, block);
 
         spectra.process (kBlock);
-        benchmark::DoNotOptimize (spectra.outputs[2].buffer.data());
+        benchmark::DoNotOptimize (spectra.outputs[Spectra::allOut].buffer.data());
         benchmark::ClobberMemory();
         ++block;
     }

@@ -75,7 +75,7 @@ static void IrisGateProcessUnpatched (benchmark::State& state)
             std::fill (input.buffer.begin(), input.buffer.end(), 0.0f);
 
         lpg.process (kBlock);
-        benchmark::DoNotOptimize (lpg.outputs[0].buffer.data());
+        benchmark::DoNotOptimize (lpg.outputs[IrisGate::out1].buffer.data());
     }
 
     bench::reportRealTime (state, kBlock);

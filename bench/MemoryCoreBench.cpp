@@ -62,7 +62,7 @@ void runLooper (benchmark::State& state, const char* key, int takeEvents, bool r
     {
         inputs.feed (m, b++);
         m.process (kBlock);
-        benchmark::DoNotOptimize (m.outputs[0].buffer.data());
+        benchmark::DoNotOptimize (m.outputs[MemoryCore::pitchOut].buffer.data());
 
         // A growing take is started again before it reaches the limit.
         if (growing && m.getNumEvents() >= 4000)

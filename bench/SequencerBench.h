@@ -15,7 +15,6 @@ namespace taviro::bench
     clock blocks in per iteration like the graph's cable sums. */
 inline void runSequencer (benchmark::State& state, Module& m, const std::vector<int>& clockPeriods)
 {
-    constexpr int kBlock = 256;
     constexpr int kBlocks = 64;
 
     std::vector<std::vector<std::vector<float>>> blocks ((size_t) kBlocks);

@@ -19,10 +19,10 @@ void feed (TimeRift& delay, long b, bool silent)
     for (int i = 0; i < kBlock; ++i)
     {
         const auto t = (double) (b * kBlock + i) / kRate;
-        delay.inputs[0].buffer[(size_t) i] = silent ? 0.0f : (float) (5.0 * std::sin (2.0 * M_PI * 220.0 * t));
-        delay.inputs[1].buffer[(size_t) i] = silent ? 0.0f : (float) (5.0 * std::sin (2.0 * M_PI * 331.0 * t));
-        delay.inputs[2].buffer[(size_t) i] = (float) std::sin (2.0 * M_PI * 0.3 * t);
-        delay.inputs[3].buffer[(size_t) i] = (float) std::cos (2.0 * M_PI * 0.2 * t);
+        delay.inputs[TimeRift::inA].buffer[(size_t) i] = silent ? 0.0f : (float) (5.0 * std::sin (2.0 * M_PI * 220.0 * t));
+        delay.inputs[TimeRift::inB].buffer[(size_t) i] = silent ? 0.0f : (float) (5.0 * std::sin (2.0 * M_PI * 331.0 * t));
+        delay.inputs[TimeRift::timeCvA].buffer[(size_t) i] = (float) std::sin (2.0 * M_PI * 0.3 * t);
+        delay.inputs[TimeRift::timeCvB].buffer[(size_t) i] = (float) std::cos (2.0 * M_PI * 0.2 * t);
     }
 }
 

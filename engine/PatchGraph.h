@@ -85,6 +85,10 @@ public:
 
     juce::CriticalSection& getEditLock() noexcept { return editLock; }
 
+    /** The lock a block holds while it renders; module state may only be
+        read across blocks under it. */
+    juce::SpinLock& getAudioLock() const noexcept { return audioLock; }
+
     /** Peak of each of the first 192 cables' source signal in the last block. */
     std::array<std::atomic<float>, kMaxMeteredCables> cableLevel;
 

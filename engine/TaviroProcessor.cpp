@@ -259,6 +259,9 @@ void TaviroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (n < 1)
         return;
 
+    // The bridge's buffers are re-prepared by a patch change (clearSystem)
+    // under the audio lock, so they are read under it too.
+    const juce::SpinLock::ScopedLockType audio (graph.getAudioLock());
     const auto& left = bridge->getLeft();
     const auto& right = bridge->getRight();
     const auto k = juce::jmin (n, (int) left.size(), (int) right.size());

@@ -9,6 +9,11 @@
 #include <map>
 #include <unordered_map>
 
+namespace presets
+{
+struct LayoutCable;
+}
+
 namespace taviro
 {
 class Translator;
@@ -256,6 +261,10 @@ private:
     void createModulePool();
     void buildKeyMap();
     void buildParameterOwners();
+
+    /** Replaces all cables with a list given by instance keys and writes
+        them into the state tree. */
+    void installKeyedCables (const std::vector<presets::LayoutCable>& cables);
     juce::String findOwnerKey (const juce::String& parameterId) const;
 
     taviro::PatchGraph graph;

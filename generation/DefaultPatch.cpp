@@ -2,38 +2,45 @@
 // through an envelope-opened low-pass gate, dry and through a reverb.
 
 #include "engine/TaviroProcessor.h"
+#include "generation/Presets.h"
+#include "modules/Bridge.h"
+#include "modules/IrisGate.h"
+#include "modules/ThrusterArray.h"
+#include "modules/Translator.h"
+#include "modules/VoidChamber.h"
+#include "modules/WaveformReactor.h"
 
 namespace
 {
-struct KeyedCable
-{
-    const char* sourceKey;
-    int sourcePort;
-    const char* destKey;
-    int destPort;
-};
+using namespace taviro;
 
-const KeyedCable kDefaultPatchCables[] = {
-    { "midi", 0, "osc1", 0 },  // pitch → pitch
-    { "midi", 1, "envA", 0 },  // pulse → trig1
-    { "envA", 0, "lpgA", 4 },  // env1 → cv1
-    { "osc1", 0, "lpgA", 0 },  // final → in1
-    { "lpgA", 0, "out", 0 },   // out1 → in1
-    { "lpgA", 0, "revA", 0 },  // out1 → inL
-    { "revA", 0, "out", 2 },   // outL → in3
-    { "revA", 1, "out", 3 },   // outR → in4
+const std::vector<presets::LayoutCable> kDefaultPatchCables {
+    { "midi", Translator::pitchOut, "osc1", WaveformReactor::pitchIn },
+    { "midi", Translator::pulseOut, "envA", ThrusterArray::trig1 },
+    { "envA", ThrusterArray::env1, "lpgA", IrisGate::cv1 },
+    { "osc1", WaveformReactor::finalOut, "lpgA", IrisGate::in1 },
+    { "lpgA", IrisGate::out1, "out", Bridge::in1 },
+    { "lpgA", IrisGate::out1, "revA", VoidChamber::inL },
+    { "revA", VoidChamber::outL, "out", Bridge::in1 + 2 },
+    { "revA", VoidChamber::outR, "out", Bridge::in1 + 3 },
 };
 } // namespace
 
 void TaviroProcessor::installDefaultPatch()
+{
+    installKeyedCables (kDefaultPatchCables);
+}
+
+void TaviroProcessor::installKeyedCables (const std::vector<presets::LayoutCable>& cables)
 {
     {
         const juce::ScopedLock edit (graph.getEditLock());
         graph.commit ({});
     }
 
-    // Cables naming modules the pool does not hold are skipped.
-    for (const auto& c : kDefaultPatchCables)
+    // A cable naming a module the pool does not hold is skipped; one whose
+    // ports do not exist is refused by the graph.
+    for (const auto& c : cables)
     {
         const auto source = indexForKey (c.sourceKey);
         const auto dest = indexForKey (c.destKey);

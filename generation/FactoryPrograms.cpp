@@ -58,23 +58,7 @@ void TaviroProcessor::applyPreset (int index)
 
 void TaviroProcessor::installPresetCables (int layout)
 {
-    {
-        const juce::ScopedLock edit (graph.getEditLock());
-        graph.commit ({});
-    }
-
-    // A cable naming a module the pool does not hold is skipped; one whose
-    // ports do not exist is refused by the graph.
-    for (const auto& c : presets::cablesForLayout (layout))
-    {
-        const auto source = indexForKey (c.sourceKey);
-        const auto dest = indexForKey (c.destKey);
-
-        if (source >= 0 && dest >= 0)
-            graph.addCable ({ source, c.sourcePort, dest, c.destPort });
-    }
-
-    writeCablesToState();
+    installKeyedCables (presets::cablesForLayout (layout));
     notifyPatchChanged();
 }
 

@@ -6,6 +6,21 @@
 
 #include "generation/Presets.h"
 
+#include "modules/Bridge.h"
+#include "modules/ContactPlate.h"
+#include "modules/FlightPath.h"
+#include "modules/IrisGate.h"
+#include "modules/Orbit.h"
+#include "modules/Prism.h"
+#include "modules/Pulsar.h"
+#include "modules/Spectra.h"
+#include "modules/ThrusterArray.h"
+#include "modules/TimeRift.h"
+#include "modules/Translator.h"
+#include "modules/UncertaintyDrive.h"
+#include "modules/VoidChamber.h"
+#include "modules/WaveformReactor.h"
+
 #include <algorithm>
 
 namespace presets
@@ -13,6 +28,8 @@ namespace presets
 
 namespace
 {
+using namespace taviro;
+
 using Settings = std::vector<std::pair<juce::String, float>>;
 
 const char* const kMelodic = "Melodic";
@@ -488,50 +505,117 @@ std::vector<Def> buildTable()
 
 //==============================================================================
 const std::vector<LayoutCable> kMelodicCables {
-    { "midi", 0, "osc1", 0 }, { "midi", 1, "envA", 0 }, { "kbd", 0, "osc1", 0 }, { "kbd", 1, "envA", 0 },
-    { "envA", 0, "lpgA", 4 }, { "osc1", 0, "lpgA", 0 }, { "lpgA", 0, "out", 0 }, { "lpgA", 0, "revA", 0 },
-    { "revA", 0, "out", 2 }, { "revA", 1, "out", 3 },
+    { "midi", Translator::pitchOut, "osc1", WaveformReactor::pitchIn },
+    { "midi", Translator::pulseOut, "envA", ThrusterArray::trig1 },
+    { "kbd", ContactPlate::pitchOut, "osc1", WaveformReactor::pitchIn },
+    { "kbd", ContactPlate::pulseOut, "envA", ThrusterArray::trig1 },
+    { "envA", ThrusterArray::env1, "lpgA", IrisGate::cv1 },
+    { "osc1", WaveformReactor::finalOut, "lpgA", IrisGate::in1 },
+    { "lpgA", IrisGate::out1, "out", Bridge::in1 },
+    { "lpgA", IrisGate::out1, "revA", VoidChamber::inL },
+    { "revA", VoidChamber::outL, "out", Bridge::in1 + 2 },
+    { "revA", VoidChamber::outR, "out", Bridge::in1 + 3 },
 };
 
 const std::vector<LayoutCable> kSequenceCables {
-    { "seq", 0, "osc1", 0 }, { "seq", 1, "envA", 0 }, { "midi", 0, "osc1", 0 }, { "envA", 0, "lpgA", 4 },
-    { "osc1", 0, "lpgA", 0 }, { "lpgA", 0, "out", 0 }, { "lpgA", 0, "dlyA", 0 }, { "dlyA", 0, "out", 1 },
-    { "lpgA", 0, "revA", 0 }, { "revA", 0, "out", 2 }, { "revA", 1, "out", 3 },
+    { "seq", FlightPath::cvA, "osc1", WaveformReactor::pitchIn },
+    { "seq", FlightPath::pulseA, "envA", ThrusterArray::trig1 },
+    { "midi", Translator::pitchOut, "osc1", WaveformReactor::pitchIn },
+    { "envA", ThrusterArray::env1, "lpgA", IrisGate::cv1 },
+    { "osc1", WaveformReactor::finalOut, "lpgA", IrisGate::in1 },
+    { "lpgA", IrisGate::out1, "out", Bridge::in1 },
+    { "lpgA", IrisGate::out1, "dlyA", TimeRift::inA },
+    { "dlyA", TimeRift::outA, "out", Bridge::in1 + 1 },
+    { "lpgA", IrisGate::out1, "revA", VoidChamber::inL },
+    { "revA", VoidChamber::outL, "out", Bridge::in1 + 2 },
+    { "revA", VoidChamber::outR, "out", Bridge::in1 + 3 },
 };
 
 const std::vector<LayoutCable> kDroneCables {
-    { "envA", 0, "lpgA", 4 }, { "envA", 1, "lpgA", 5 }, { "osc1", 0, "lpgA", 0 }, { "osc2", 0, "fltA", 0 },
-    { "fltA", 0, "lpgA", 1 }, { "lpgA", 0, "out", 0 }, { "lpgA", 1, "out", 1 }, { "souA", 3, "osc1", 1 },
-    { "souA", 4, "osc2", 1 }, { "lpgA", 0, "revA", 0 }, { "lpgA", 1, "revA", 1 }, { "revA", 0, "out", 2 },
-    { "revA", 1, "out", 3 },
+    { "envA", ThrusterArray::env1, "lpgA", IrisGate::cv1 },
+    { "envA", ThrusterArray::env1 + 1, "lpgA", IrisGate::cv1 + 1 },
+    { "osc1", WaveformReactor::finalOut, "lpgA", IrisGate::in1 },
+    { "osc2", WaveformReactor::finalOut, "fltA", Prism::in1 },
+    { "fltA", Prism::out1, "lpgA", IrisGate::in1 + 1 },
+    { "lpgA", IrisGate::out1, "out", Bridge::in1 },
+    { "lpgA", IrisGate::out1 + 1, "out", Bridge::in1 + 1 },
+    { "souA", UncertaintyDrive::fluct1, "osc1", WaveformReactor::timbreIn },
+    { "souA", UncertaintyDrive::fluct2, "osc2", WaveformReactor::timbreIn },
+    { "lpgA", IrisGate::out1, "revA", VoidChamber::inL },
+    { "lpgA", IrisGate::out1 + 1, "revA", VoidChamber::inR },
+    { "revA", VoidChamber::outL, "out", Bridge::in1 + 2 },
+    { "revA", VoidChamber::outR, "out", Bridge::in1 + 3 },
 };
 
 const std::vector<LayoutCable> kEffectsCables {
-    { "souA", 0, "fltA", 0 }, { "fltA", 0, "lpgA", 0 }, { "osc1", 0, "lpgA", 1 }, { "seq", 1, "envA", 0 },
-    { "envA", 0, "lpgA", 4 }, { "envA", 1, "lpgA", 4 }, { "envA", 1, "lpgA", 5 }, { "lpgA", 0, "dlyA", 0 },
-    { "lpgA", 1, "dlyA", 1 }, { "dlyA", 0, "out", 0 }, { "dlyA", 1, "out", 1 }, { "dlyA", 0, "revA", 0 },
-    { "revA", 0, "out", 2 }, { "revA", 1, "out", 3 }, { "souA", 3, "dlyA", 2 },
+    { "souA", UncertaintyDrive::white, "fltA", Prism::in1 },
+    { "fltA", Prism::out1, "lpgA", IrisGate::in1 },
+    { "osc1", WaveformReactor::finalOut, "lpgA", IrisGate::in1 + 1 },
+    { "seq", FlightPath::pulseA, "envA", ThrusterArray::trig1 },
+    { "envA", ThrusterArray::env1, "lpgA", IrisGate::cv1 },
+    { "envA", ThrusterArray::env1 + 1, "lpgA", IrisGate::cv1 },
+    { "envA", ThrusterArray::env1 + 1, "lpgA", IrisGate::cv1 + 1 },
+    { "lpgA", IrisGate::out1, "dlyA", TimeRift::inA },
+    { "lpgA", IrisGate::out1 + 1, "dlyA", TimeRift::inB },
+    { "dlyA", TimeRift::outA, "out", Bridge::in1 },
+    { "dlyA", TimeRift::outB, "out", Bridge::in1 + 1 },
+    { "dlyA", TimeRift::outA, "revA", VoidChamber::inL },
+    { "revA", VoidChamber::outL, "out", Bridge::in1 + 2 },
+    { "revA", VoidChamber::outR, "out", Bridge::in1 + 3 },
+    { "souA", UncertaintyDrive::fluct1, "dlyA", TimeRift::timeCvA },
 };
 
 const std::vector<LayoutCable> kOrbitCables {
-    { "rotA", 0, "osc1", 0 }, { "rotA", 1, "envA", 0 }, { "midi", 0, "osc1", 0 }, { "envA", 0, "lpgA", 4 },
-    { "osc1", 0, "lpgA", 0 }, { "lpgA", 0, "out", 0 }, { "lpgA", 0, "dlyA", 0 }, { "dlyA", 0, "out", 1 },
-    { "lpgA", 0, "revA", 0 }, { "revA", 0, "out", 2 }, { "revA", 1, "out", 3 },
+    { "rotA", Orbit::cv, "osc1", WaveformReactor::pitchIn },
+    { "rotA", Orbit::pulse, "envA", ThrusterArray::trig1 },
+    { "midi", Translator::pitchOut, "osc1", WaveformReactor::pitchIn },
+    { "envA", ThrusterArray::env1, "lpgA", IrisGate::cv1 },
+    { "osc1", WaveformReactor::finalOut, "lpgA", IrisGate::in1 },
+    { "lpgA", IrisGate::out1, "out", Bridge::in1 },
+    { "lpgA", IrisGate::out1, "dlyA", TimeRift::inA },
+    { "dlyA", TimeRift::outA, "out", Bridge::in1 + 1 },
+    { "lpgA", IrisGate::out1, "revA", VoidChamber::inL },
+    { "revA", VoidChamber::outL, "out", Bridge::in1 + 2 },
+    { "revA", VoidChamber::outR, "out", Bridge::in1 + 3 },
 };
 
 const std::vector<LayoutCable> kSpectralCables {
-    { "midi", 0, "osc1", 0 }, { "midi", 1, "envA", 0 }, { "kbd", 0, "osc1", 0 }, { "kbd", 1, "envA", 0 },
-    { "osc1", 0, "spcA", 0 }, { "souA", 0, "spcA", 1 }, { "spcA", 0, "lpgA", 0 }, { "spcA", 1, "lpgA", 1 },
-    { "envA", 0, "lpgA", 4 }, { "envA", 0, "lpgA", 5 }, { "lpgA", 0, "out", 0 }, { "lpgA", 1, "out", 1 },
-    { "lpgA", 0, "revA", 0 }, { "lpgA", 1, "revA", 1 }, { "revA", 0, "out", 2 }, { "revA", 1, "out", 3 },
+    { "midi", Translator::pitchOut, "osc1", WaveformReactor::pitchIn },
+    { "midi", Translator::pulseOut, "envA", ThrusterArray::trig1 },
+    { "kbd", ContactPlate::pitchOut, "osc1", WaveformReactor::pitchIn },
+    { "kbd", ContactPlate::pulseOut, "envA", ThrusterArray::trig1 },
+    { "osc1", WaveformReactor::finalOut, "spcA", Spectra::audioIn },
+    { "souA", UncertaintyDrive::white, "spcA", Spectra::modIn },
+    { "spcA", Spectra::oddOut, "lpgA", IrisGate::in1 },
+    { "spcA", Spectra::evenOut, "lpgA", IrisGate::in1 + 1 },
+    { "envA", ThrusterArray::env1, "lpgA", IrisGate::cv1 },
+    { "envA", ThrusterArray::env1, "lpgA", IrisGate::cv1 + 1 },
+    { "lpgA", IrisGate::out1, "out", Bridge::in1 },
+    { "lpgA", IrisGate::out1 + 1, "out", Bridge::in1 + 1 },
+    { "lpgA", IrisGate::out1, "revA", VoidChamber::inL },
+    { "lpgA", IrisGate::out1 + 1, "revA", VoidChamber::inR },
+    { "revA", VoidChamber::outL, "out", Bridge::in1 + 2 },
+    { "revA", VoidChamber::outR, "out", Bridge::in1 + 3 },
 };
 
 const std::vector<LayoutCable> kRhythmCables {
-    { "penA", 0, "seq", 0 }, { "seq", 0, "osc1", 0 }, { "seq", 1, "envA", 0 }, { "midi", 0, "osc1", 0 },
-    { "envA", 0, "lpgA", 4 }, { "osc1", 0, "lpgA", 0 }, { "lpgA", 0, "out", 0 }, { "penA", 3, "envA", 1 },
-    { "envA", 1, "lpgA", 5 }, { "osc2", 0, "lpgA", 1 }, { "lpgA", 1, "out", 1 }, { "lpgA", 0, "dlyA", 0 },
-    { "dlyA", 0, "out", 1 }, { "lpgA", 0, "revA", 0 }, { "lpgA", 1, "revA", 1 }, { "revA", 0, "out", 2 },
-    { "revA", 1, "out", 3 },
+    { "penA", Pulsar::tick, "seq", FlightPath::clkA },
+    { "seq", FlightPath::cvA, "osc1", WaveformReactor::pitchIn },
+    { "seq", FlightPath::pulseA, "envA", ThrusterArray::trig1 },
+    { "midi", Translator::pitchOut, "osc1", WaveformReactor::pitchIn },
+    { "envA", ThrusterArray::env1, "lpgA", IrisGate::cv1 },
+    { "osc1", WaveformReactor::finalOut, "lpgA", IrisGate::in1 },
+    { "lpgA", IrisGate::out1, "out", Bridge::in1 },
+    { "penA", Pulsar::ratchet, "envA", ThrusterArray::trig1 + 1 },
+    { "envA", ThrusterArray::env1 + 1, "lpgA", IrisGate::cv1 + 1 },
+    { "osc2", WaveformReactor::finalOut, "lpgA", IrisGate::in1 + 1 },
+    { "lpgA", IrisGate::out1 + 1, "out", Bridge::in1 + 1 },
+    { "lpgA", IrisGate::out1, "dlyA", TimeRift::inA },
+    { "dlyA", TimeRift::outA, "out", Bridge::in1 + 1 },
+    { "lpgA", IrisGate::out1, "revA", VoidChamber::inL },
+    { "lpgA", IrisGate::out1 + 1, "revA", VoidChamber::inR },
+    { "revA", VoidChamber::outL, "out", Bridge::in1 + 2 },
+    { "revA", VoidChamber::outR, "out", Bridge::in1 + 3 },
 };
 
 const char* const kCabinets[kNumLayouts] = {

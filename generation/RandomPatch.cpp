@@ -6,6 +6,7 @@
 #include "generation/RandomPatch.h"
 
 #include "engine/InstanceKeys.h"
+#include "engine/ModuleTypes.h"
 #include "engine/StateSettings.h"
 #include "engine/TaviroProcessor.h"
 #include "generation/KnobOptOut.h"
@@ -13,7 +14,24 @@
 #include "generation/ModulePresets.h"
 #include "generation/RandomDraws.h"
 #include "generation/Routing.h"
+#include "modules/Bridge.h"
+#include "modules/ContactPlate.h"
+#include "modules/Conflux.h"
+#include "modules/Doppler.h"
+#include "modules/FlightPath.h"
+#include "modules/IrisGate.h"
+#include "modules/Orbit.h"
+#include "modules/Prism.h"
+#include "modules/Pulsar.h"
+#include "modules/Spectra.h"
+#include "modules/ThrusterArray.h"
+#include "modules/TimeRift.h"
+#include "modules/Translator.h"
 #include "modules/UncertaintyDrive.h"
+#include "modules/VectorField.h"
+#include "modules/VoidChamber.h"
+#include "modules/WarpCore.h"
+#include "modules/WaveformReactor.h"
 
 #include <array>
 #include <cmath>
@@ -67,17 +85,12 @@ int flowRank (const juce::String& type)
 
 int mostInstances (const juce::String& type)
 {
-    if (type == "midi" || type == "out")
-        return 1;
+    // Random places neither utility bays nor patch sequencers.
+    if (type == "mm" || type == "prg")
+        return 0;
 
-    if (type == "seq" || type == "kbd" || type == "rtr" || type == "loop" || type == "rot" || type == "spc")
-        return 12;
-
-    for (auto lettered : { "osc", "env", "lpg", "flt", "dly", "rev", "sou", "pen", "mix", "tws", "shf" })
-        if (type == lettered)
-            return 24;
-
-    return 0;
+    const auto* moduleType = moduleTypeWithPrefix (type);
+    return moduleType != nullptr ? moduleType->instances : 0;
 }
 
 juce::String instanceKey (const juce::String& type, int n)
@@ -85,16 +98,7 @@ juce::String instanceKey (const juce::String& type, int n)
     if (n < 0 || n >= mostInstances (type))
         return {};
 
-    if (type == "midi" || type == "out")
-        return type;
-
-    if (type == "osc")
-        return instanceKey (type, KeyStyle::numbered, n);
-
-    if (type == "seq" || type == "kbd")
-        return instanceKey (type, KeyStyle::bareFirst, n);
-
-    return instanceKey (type, KeyStyle::lettered, n);
+    return moduleTypeWithPrefix (type)->key (n);
 }
 
 } // namespace taviro
@@ -557,29 +561,29 @@ private:
         for (int n = 0; n < countInUse ("seq"); ++n)
         {
             const auto seq = instanceIndex ("seq", n);
-            pitchSources.push_back ({ seq, 0 });
-            pitchSources.push_back ({ seq, 2 });
-            gateSources.push_back ({ seq, 1 });
-            gateSources.push_back ({ seq, 3 });
+            pitchSources.push_back ({ seq, FlightPath::cvA });
+            pitchSources.push_back ({ seq, FlightPath::cvB });
+            gateSources.push_back ({ seq, FlightPath::pulseA });
+            gateSources.push_back ({ seq, FlightPath::pulseB });
         }
 
         for (int n = 0; n < countInUse ("rot"); ++n)
         {
-            pitchSources.push_back ({ instanceIndex ("rot", n), 0 });
-            gateSources.push_back ({ instanceIndex ("rot", n), 1 });
+            pitchSources.push_back ({ instanceIndex ("rot", n), Orbit::cv });
+            gateSources.push_back ({ instanceIndex ("rot", n), Orbit::pulse });
         }
 
         for (int n = 0; n < countInUse ("pen"); ++n)
         {
             const auto pen = instanceIndex ("pen", n);
 
-            for (auto port : { 0, 4, 3 })
+            for (auto port : { Pulsar::tick, Pulsar::tock, Pulsar::ratchet })
                 gateSources.push_back ({ pen, port });
 
             if (repatch)
             {
-                gateSources.push_back ({ pen, 1 });
-                gateSources.push_back ({ pen, 2 });
+                gateSources.push_back ({ pen, Pulsar::divA });
+                gateSources.push_back ({ pen, Pulsar::divB });
             }
         }
 
@@ -588,9 +592,9 @@ private:
             const auto sou = instanceIndex ("sou", n);
 
             if (! repatch)
-                pitchSources.push_back ({ sou, 6 });
+                pitchSources.push_back ({ sou, UncertaintyDrive::srv1 });
 
-            for (auto port : { 3, 4, 5 })
+            for (auto port : { UncertaintyDrive::fluct1, UncertaintyDrive::fluct2, UncertaintyDrive::qrv })
                 modulationSources.push_back ({ sou, port });
         }
 
@@ -607,21 +611,21 @@ private:
     void collectVoices()
     {
         for (int n = 0; n < countInUse ("osc"); ++n)
-            voices.push_back ({ instanceIndex ("osc", n), 0, 0, 1 });
+            voices.push_back ({ instanceIndex ("osc", n), WaveformReactor::finalOut, WaveformReactor::pitchIn, WaveformReactor::timbreIn });
 
         for (int n = 0; n < countInUse ("tws"); ++n)
-            voices.push_back ({ instanceIndex ("tws", n), 0, 0, 1 });
+            voices.push_back ({ instanceIndex ("tws", n), WarpCore::finalOut, WarpCore::pitchIn, WarpCore::twistIn });
 
         if (voices.empty() && countInUse ("sou") > 0)
-            voices.push_back ({ instanceIndex ("sou", 0), 1, -1, -1 });
+            voices.push_back ({ instanceIndex ("sou", 0), UncertaintyDrive::pink, -1, -1 });
 
         if (repatch)
         {
             shuffleFromEnd (voices, rng);
 
             for (auto& voice : voices)
-                if (typeOf (processor.keyForIndex (voice.module)) == "osc" && rng.nextBool())
-                    voice.audio = 1;
+                if (processor.moduleTypeAt (voice.module) == moduleTypeOf<WaveformReactor>() && rng.nextBool())
+                    voice.audio = WaveformReactor::sineOut;
         }
 
         const auto count = (int) voices.size();
@@ -649,19 +653,19 @@ private:
             if (v == 0 && countInUse ("spc") > 0)
             {
                 const auto spc = instanceIndex ("spc", 0);
-                tryCable (current, { spc, 0 });
+                tryCable (current, { spc, Spectra::audioIn });
 
                 if (countInUse ("sou") > 0)
-                    tryCable ({ instanceIndex ("sou", 0), 1 }, { spc, 1 });
+                    tryCable ({ instanceIndex ("sou", 0), UncertaintyDrive::pink }, { spc, Spectra::modIn });
 
-                current = { spc, 2 };
+                current = { spc, Spectra::allOut };
             }
 
             if (v == (int) voices.size() - 1 && countInUse ("shf") > 0)
             {
                 const auto shf = instanceIndex ("shf", 0);
-                tryCable (current, { shf, 0 });
-                current = { shf, 0 };
+                tryCable (current, { shf, Doppler::audioIn });
+                current = { shf, Doppler::upOut };
             }
 
             voiceEnds.push_back (current);
@@ -681,10 +685,10 @@ private:
         }
 
         if (countInUse ("midi") > 0 && rng.nextFloat() < 0.35f + 0.5f * density)
-            tryCable ({ instanceIndex ("midi", 0), 0 }, { voice.module, voice.pitch });
+            tryCable ({ instanceIndex ("midi", 0), Translator::pitchOut }, { voice.module, voice.pitch });
 
         if (countInUse ("kbd") > 0)
-            tryCable ({ instanceIndex ("kbd", 0), 0 }, { voice.module, voice.pitch });
+            tryCable ({ instanceIndex ("kbd", 0), ContactPlate::pitchOut }, { voice.module, voice.pitch });
     }
 
     void wireTimbre (const Voice& voice)
@@ -708,20 +712,20 @@ private:
     {
         const auto gates = countInUse ("lpg");
 
-        if (gates == 0 || gateChannels >= 4 * gates)
+        if (gates == 0 || gateChannels >= IrisGate::kChannels * gates)
             return false;
 
         const auto lpg = instanceIndex ("lpg", gateChannels % gates);
-        const auto c = lpgOrder[(size_t) ((gateChannels / gates) % 4)];
+        const auto c = lpgOrder[(size_t) ((gateChannels / gates) % IrisGate::kChannels)];
         ++gateChannels;
 
-        tryCable (current, { lpg, c });
-        current = { lpg, c };
+        tryCable (current, { lpg, IrisGate::in1 + c });
+        current = { lpg, IrisGate::out1 + c };
         const auto lpgChannel = processor.keyForIndex (lpg) + juce::String (c + 1);
 
         const auto envelopes = countInUse ("env");
 
-        if (envelopes == 0 || envelopeChannels >= 4 * envelopes)
+        if (envelopes == 0 || envelopeChannels >= ThrusterArray::kChannels * envelopes)
         {
             // No envelope left for this channel: open it half-way so the
             // voice still sounds.
@@ -731,9 +735,9 @@ private:
         }
 
         const auto env = instanceIndex ("env", envelopeChannels % envelopes);
-        const auto e = envOrder[(size_t) ((envelopeChannels / envelopes) % 4)];
+        const auto e = envOrder[(size_t) ((envelopeChannels / envelopes) % ThrusterArray::kChannels)];
         const auto envChannel = processor.keyForIndex (env) + juce::String (e + 1);
-        tryCable ({ env, e }, { lpg, c + 4 });
+        tryCable ({ env, ThrusterArray::env1 + e }, { lpg, IrisGate::cv1 + c });
 
         if (v == 0 && repatch)
         {
@@ -748,13 +752,13 @@ private:
         }
         else if (! gateSources.empty())
         {
-            tryCable (gateSources[(size_t) (gateCables++ % (int) gateSources.size())], { env, e });
+            tryCable (gateSources[(size_t) (gateCables++ % (int) gateSources.size())], { env, ThrusterArray::trig1 + e });
             struckEnvelope (envChannel);
         }
         else
         {
             if (countInUse ("midi") > 0)
-                tryCable ({ instanceIndex ("midi", 0), 1 }, { env, e });
+                tryCable ({ instanceIndex ("midi", 0), Translator::pulseOut }, { env, ThrusterArray::trig1 + e });
 
             if (! clocked && ! slowEnvelope)
                 slowEnvelopeSettings (envChannel);
@@ -802,12 +806,12 @@ private:
 
         const auto filters = countInUse ("flt");
 
-        if (filterStages < 3 * filters && rng.nextFloat() < 0.1f + 0.75f * density)
+        if (filterStages < Prism::numFilters * filters && rng.nextFloat() < 0.1f + 0.75f * density)
         {
             const auto channel = addFilterStage (current);
 
             if (! modulationSources.empty() && rng.nextFloat() < 0.15f + 0.75f * density)
-                tryCable (randomModulationSource(), { channel.first, channel.second + 3 });
+                tryCable (randomModulationSource(), { channel.first, Prism::cv1 + channel.second });
         }
     }
 
@@ -817,15 +821,15 @@ private:
     {
         const auto filters = countInUse ("flt");
 
-        if (filters == 0 || filterStages >= 3 * filters)
+        if (filters == 0 || filterStages >= Prism::numFilters * filters)
             return { -1, 0 };
 
         const auto flt = instanceIndex ("flt", filterStages % filters);
-        const auto c = fltOrder[(size_t) ((filterStages / filters) % 3)];
+        const auto c = fltOrder[(size_t) ((filterStages / filters) % Prism::numFilters)];
         ++filterStages;
 
-        tryCable (current, { flt, c });
-        current = { flt, c };
+        tryCable (current, { flt, Prism::in1 + c });
+        current = { flt, Prism::out1 + c };
         return { flt, c };
     }
 
@@ -849,12 +853,12 @@ private:
             else if (countInUse ("flt") > 0)
             {
                 const auto flt = instanceIndex ("flt", rng.nextInt (countInUse ("flt")));
-                tryCable (source, { flt, rng.nextInt (3) + 3 });
+                tryCable (source, { flt, Prism::cv1 + rng.nextInt (Prism::numFilters) });
             }
             else if (countInUse ("lpg") > 0)
             {
                 const auto lpg = instanceIndex ("lpg", rng.nextInt (countInUse ("lpg")));
-                tryCable (source, { lpg, rng.nextInt (4) + 4 });
+                tryCable (source, { lpg, IrisGate::cv1 + rng.nextInt (IrisGate::kChannels) });
             }
         }
     }
@@ -883,11 +887,13 @@ private:
         if (countInUse ("rtr") > 0)
         {
             const auto rtr = instanceIndex ("rtr", 0);
-            mixTargets = { { rtr, 0 }, { rtr, 1 } };
-            returnTargets = { { rtr, 2 }, { rtr, 3 } };
+            mixTargets = { { rtr, VectorField::in1 }, { rtr, VectorField::in1 + 1 } };
+            returnTargets = { { rtr, VectorField::in1 + 2 }, { rtr, VectorField::in1 + 3 } };
 
-            for (int k = 0; k < 4; ++k)
-                tryCable ({ rtr, k }, { out, k });
+            // Front left, front right, rear left and rear right into the
+            // output module's four inputs.
+            for (int k = 0; k < Bridge::kInputs; ++k)
+                tryCable ({ rtr, VectorField::frontL + k }, { out, Bridge::in1 + k });
 
             setKnob ("out.pan1", -0.7f);
             setKnob ("out.pan2", 0.7f);
@@ -898,16 +904,16 @@ private:
         else if (countInUse ("mix") > 0)
         {
             const auto mix = instanceIndex ("mix", 0);
-            mixTargets = { { mix, 0 }, { mix, 1 }, { mix, 2 }, { mix, 3 } };
-            returnTargets = { { mix, 4 }, { mix, 5 } };
-            tryCable ({ mix, 0 }, { out, 0 });
-            tryCable ({ mix, 1 }, { out, 1 });
+            mixTargets = { { mix, Conflux::in1 }, { mix, Conflux::in1 + 1 }, { mix, Conflux::in1 + 2 }, { mix, Conflux::in1 + 3 } };
+            returnTargets = { { mix, Conflux::in1 + 4 }, { mix, Conflux::in1 + 5 } };
+            tryCable ({ mix, Conflux::outL }, { out, Bridge::in1 });
+            tryCable ({ mix, Conflux::outR }, { out, Bridge::in1 + 1 });
             setKnob ("out.pan1", -0.8f);
             setKnob ("out.pan2", 0.8f);
 
             const auto mixKey = processor.keyForIndex (mix);
 
-            for (int k = 1; k <= 6; ++k)
+            for (int k = 1; k <= Conflux::kChannels; ++k)
             {
                 setKnob (mixKey + juce::String (k) + ".level", 6.0f);
                 setKnob (mixKey + juce::String (k) + ".pan", -0.8f + 1.6f * rng.nextFloat());
@@ -917,8 +923,8 @@ private:
         }
         else
         {
-            mixTargets = { { out, 0 }, { out, 1 } };
-            returnTargets = { { out, 1 }, { out, 2 }, { out, 3 } };
+            mixTargets = { { out, Bridge::in1 }, { out, Bridge::in1 + 1 } };
+            returnTargets = { { out, Bridge::in1 + 1 }, { out, Bridge::in1 + 2 }, { out, Bridge::in1 + 3 } };
             setKnob ("out.pan1", -0.25f);
             setKnob ("out.pan2", 0.25f);
         }
@@ -947,11 +953,11 @@ private:
 
         if (hasDelay && hasReverb && returns <= 2)
         {
-            tryCable (voiceEnd (0), { dly, 0 });
-            tryCable ({ dly, 0 }, { rev, 0 });
-            tryCable ({ dly, 1 }, { rev, 1 });
-            tryCable ({ rev, 0 }, returnTargets[0]);
-            tryCable ({ rev, 1 }, returnTargets[returns > 1 ? 1 : 0]);
+            tryCable (voiceEnd (0), { dly, TimeRift::inA });
+            tryCable ({ dly, TimeRift::outA }, { rev, VoidChamber::inL });
+            tryCable ({ dly, TimeRift::outB }, { rev, VoidChamber::inR });
+            tryCable ({ rev, VoidChamber::outL }, returnTargets[0]);
+            tryCable ({ rev, VoidChamber::outR }, returnTargets[returns > 1 ? 1 : 0]);
             return;
         }
 
@@ -959,32 +965,32 @@ private:
 
         if (hasDelay)
         {
-            feedFirstTwoVoices (dly);
+            feedFirstTwoVoices ({ dly, TimeRift::inA }, { dly, TimeRift::inB });
 
             if (r0 < returns)
             {
-                tryCable ({ dly, 0 }, returnTargets[(size_t) r0]);
+                tryCable ({ dly, TimeRift::outA }, returnTargets[(size_t) r0]);
                 reverbReturn = r1;
             }
         }
 
         if (hasReverb)
         {
-            feedFirstTwoVoices (rev);
+            feedFirstTwoVoices ({ rev, VoidChamber::inL }, { rev, VoidChamber::inR });
 
             if (reverbReturn < returns)
             {
-                tryCable ({ rev, 0 }, returnTargets[(size_t) reverbReturn]);
-                tryCable ({ rev, 1 }, returnTargets[(size_t) juce::jmin (reverbReturn + 1, returns - 1)]);
+                tryCable ({ rev, VoidChamber::outL }, returnTargets[(size_t) reverbReturn]);
+                tryCable ({ rev, VoidChamber::outR }, returnTargets[(size_t) juce::jmin (reverbReturn + 1, returns - 1)]);
             }
         }
     }
 
-    /** Voice end 0 into the effect's first input, voice end 1 into its second. */
-    void feedFirstTwoVoices (int effect)
+    /** Voice end 0 into an effect's first input, voice end 1 into its second. */
+    void feedFirstTwoVoices (PortRef first, PortRef second)
     {
-        tryCable (voiceEnd (0), { effect, 0 });
-        tryCable (voiceEnd (1), { effect, 1 });
+        tryCable (voiceEnd (0), first);
+        tryCable (voiceEnd (1), second);
     }
 
     /** Voice end i, or a port of no module when there are fewer voices:

@@ -7,13 +7,47 @@
 #include "engine/TaviroProcessor.h"
 #include "generation/KnobVariation.h"
 #include "generation/RandomDraws.h"
+#include "engine/ModuleTypes.h"
+#include "modules/Bridge.h"
+#include "modules/Conflux.h"
+#include "modules/ContactPlate.h"
+#include "modules/Doppler.h"
+#include "modules/FlightComputer.h"
+#include "modules/IrisGate.h"
 #include "modules/MemoryCore.h"
+#include "modules/Prism.h"
+#include "modules/Spectra.h"
+#include "modules/ThrusterArray.h"
+#include "modules/TimeRift.h"
+#include "modules/Translator.h"
+#include "modules/UncertaintyDrive.h"
+#include "modules/VectorField.h"
+#include "modules/VoidChamber.h"
+#include "modules/WarpCore.h"
+#include "modules/WaveformReactor.h"
 
 #include <algorithm>
 #include <cmath>
 
 using taviro::Cable;
 using taviro::Port;
+using taviro::Bridge;
+using taviro::Conflux;
+using taviro::ContactPlate;
+using taviro::Doppler;
+using taviro::FlightComputer;
+using taviro::IrisGate;
+using taviro::MemoryCore;
+using taviro::Prism;
+using taviro::Spectra;
+using taviro::ThrusterArray;
+using taviro::TimeRift;
+using taviro::Translator;
+using taviro::UncertaintyDrive;
+using taviro::VectorField;
+using taviro::VoidChamber;
+using taviro::WarpCore;
+using taviro::WaveformReactor;
 
 namespace repatch
 {
@@ -41,15 +75,10 @@ constexpr float kTransient = 0.0f, kCyclic = 2.0f;
 /** A gate channel fed by a new branch opens to this level. */
 constexpr float kBranchGateLevel = 5.5f;
 
-/** Noise module outputs qrv, srv1 and srv2 are sampled; their clock inputs
-    sit three places lower among the inputs (qrvPulse, srvPulse1, srvPulse2). */
-constexpr int kFirstSampledOutput = 5, kLastSampledOutput = 7, kSampledToPulseInput = 3;
-
-/** Loop recorder outputs that carry only a recorded take. */
-constexpr int kLoopPitchOut = 0, kLoopGateOut = 1;
-
-/** The output module has four audio inputs. */
-constexpr int kOutputInputs = 4;
+/** Noise module outputs qrv, srv1 and srv2 are sampled, each on the clock
+    input that sits as many places from qrvPulse as the output from qrv. */
+constexpr int kSampledToPulseInput = (int) UncertaintyDrive::qrv - (int) UncertaintyDrive::qrvPulse;
+static_assert ((int) UncertaintyDrive::srv2 - (int) UncertaintyDrive::srvPulse2 == kSampledToPulseInput);
 
 /** How many sources and inputs at most count towards stacked modulation. */
 constexpr int kStackingPool = 20;
@@ -74,14 +103,16 @@ Routing::Routing (TaviroProcessor& p, juce::Random& random,
     for (const auto& placement : placements)
     {
         const auto& key = placement.first;
+        const auto* type = taviro::moduleTypeFor (key);
 
-        if (key.startsWith ("prg"))
+        if (type == taviro::moduleTypeOf<FlightComputer>())
             continue;
 
-        if (! midi && (key == "midi" || key.startsWith ("kbd")))
+        if (! midi && (type == taviro::moduleTypeOf<Translator>() || type == taviro::moduleTypeOf<ContactPlate>()))
             continue;
 
-        if ((! reverb && key.startsWith ("rev")) || (! delay && key.startsWith ("dly")))
+        if ((! reverb && type == taviro::moduleTypeOf<VoidChamber>())
+            || (! delay && type == taviro::moduleTypeOf<TimeRift>()))
             continue;
 
         const auto index = processor.indexForKey (key);
@@ -93,10 +124,9 @@ Routing::Routing (TaviroProcessor& p, juce::Random& random,
 }
 
 //==============================================================================
-bool Routing::type (int module, const char* prefix) const
+const taviro::ModuleType* Routing::moduleTypeAt (int module) const
 {
-    const auto key = processor.keyForIndex (module);
-    return key.isNotEmpty() && key.startsWith (prefix);
+    return processor.moduleTypeAt (module);
 }
 
 const Port* Routing::inputPort (int module, int input) const
@@ -230,7 +260,7 @@ bool Routing::compatible (PortRef source, PortRef input) const
         return true;
 
     // A gate input wants edges: a pulse output or an envelope.
-    if (out->kind != Port::pulse && ! type (source.first, "env"))
+    if (out->kind != Port::pulse && ! is<ThrusterArray> (source.first))
         return false;
 
     // No gate feedback loop.
@@ -253,10 +283,10 @@ void Routing::set (const juce::String& id, float value)
 //==============================================================================
 bool Routing::controlSourceReady (int module, int output)
 {
-    if (type (module, "mix"))
+    if (is<Conflux> (module))
         return hasAudioInputCable (module);
 
-    if (type (module, "loop"))
+    if (is<MemoryCore> (module))
     {
         const auto key = processor.keyForIndex (module);
         const auto play = currentValue (key + ".play", 0.0f);
@@ -265,9 +295,9 @@ bool Routing::controlSourceReady (int module, int output)
         if (! (play >= 0.5f || rec >= 0.5f))
             return false;
 
-        if (output == kLoopPitchOut || output == kLoopGateOut)
+        if (output == MemoryCore::pitchOut || output == MemoryCore::gateOut)
         {
-            auto* recorder = dynamic_cast<taviro::MemoryCore*> (processor.getGraph().getModule (module));
+            auto* recorder = dynamic_cast<MemoryCore*> (processor.getGraph().getModule (module));
             return recorder != nullptr && recorder->getNumEvents() > 0;
         }
 
@@ -281,22 +311,26 @@ bool Routing::usefulControlInput (int module, int input) const
 {
     // Each modulation input of a multi-channel processor sits a fixed number
     // of places after the audio input of its channel.
-    if (type (module, "lpg"))
-        return cablesInto (module, input - 4) > 0;
+    if (is<IrisGate> (module))
+        return cablesInto (module, input - IrisGate::cv1 + IrisGate::in1) > 0;
 
-    if (type (module, "flt"))
-        return cablesInto (module, input - 3) > 0;
+    if (is<Prism> (module))
+        return cablesInto (module, input - Prism::cv1 + Prism::in1) > 0;
 
-    if (type (module, "dly"))
-        return cablesInto (module, input - 2) > 0;
+    if (is<TimeRift> (module))
+        return cablesInto (module, input - TimeRift::timeCvA + TimeRift::inA) > 0;
 
-    if (type (module, "rtr"))
-        return cablesInto (module, ((input - 4) % 4 + 4) % 4) > 0;
+    // The router's X and Y inputs both belong to the channel they move.
+    if (is<VectorField> (module))
+    {
+        const auto channels = VectorField::kChannels;
+        return cablesInto (module, VectorField::in1 + ((input - VectorField::xcv1) % channels + channels) % channels) > 0;
+    }
 
-    if (type (module, "mix"))
-        return cablesInto (module, input - 6) > 0;
+    if (is<Conflux> (module))
+        return cablesInto (module, input - Conflux::panCv1 + Conflux::in1) > 0;
 
-    if (type (module, "osc") || type (module, "tws") || type (module, "shf") || type (module, "spc"))
+    if (is<WaveformReactor> (module) || is<WarpCore> (module) || is<Doppler> (module) || is<Spectra> (module))
         return hasCable (module);
 
     return true;
@@ -310,7 +344,7 @@ void Routing::wakeSource (PortRef source)
 
     const auto [module, output] = source;
 
-    if (type (module, "env"))
+    if (is<ThrusterArray> (module))
     {
         // A channel whose trigger stays free runs by itself.
         if (cablesInto (module, output) == 0 && inputPort (module, output) != nullptr)
@@ -331,7 +365,7 @@ void Routing::wakeSource (PortRef source)
         return;
     }
 
-    if (type (module, "sou") && output >= kFirstSampledOutput && output <= kLastSampledOutput)
+    if (is<UncertaintyDrive> (module) && output >= UncertaintyDrive::qrv && output <= UncertaintyDrive::srv2)
         modulate ({ module, output - kSampledToPulseInput }, false);
 }
 
@@ -414,7 +448,7 @@ int Routing::modulate (PortRef input, bool stacking)
     wakeSource (chosen);
 
     // A triggered envelope strikes: short attack, one shot, unless it cycles.
-    if (type (input.first, "env"))
+    if (is<ThrusterArray> (input.first))
     {
         const auto channel = processor.keyForIndex (input.first) + juce::String (input.second + 1);
         const auto modeId = channel + ".mode";
@@ -436,12 +470,12 @@ bool Routing::branchInto (int module)
 {
     auto* m = processor.getGraph().getModule (module);
 
-    if (m == nullptr || processor.keyForIndex (module) == "out")
+    if (m == nullptr || is<Bridge> (module))
         return false;
 
     // Free audio inputs; a filter bank takes new signal only on its main input.
     std::vector<int> freeInputs;
-    const auto inputCount = type (module, "spc") ? juce::jmin (1, (int) m->inputs.size()) : (int) m->inputs.size();
+    const auto inputCount = is<Spectra> (module) ? juce::jmin (1, (int) m->inputs.size()) : (int) m->inputs.size();
 
     for (int j = 0; j < inputCount; ++j)
         if (m->inputs[(size_t) j].kind == Port::audio && cablesInto (module, j) == 0)
@@ -464,8 +498,8 @@ bool Routing::branchInto (int module)
         if (other == nullptr)
             continue;
 
-        const bool channelled = type (o, "lpg") || type (o, "flt") || type (o, "dly");
-        const bool generator = other->inputs.empty() || type (o, "osc") || type (o, "tws") || type (o, "sou");
+        const bool channelled = is<IrisGate> (o) || is<Prism> (o) || is<TimeRift> (o);
+        const bool generator = other->inputs.empty() || is<WaveformReactor> (o) || is<WarpCore> (o) || is<UncertaintyDrive> (o);
         const bool fed = hasAudioInputCable (o);
 
         for (int j = 0; j < (int) other->outputs.size(); ++j)
@@ -499,7 +533,7 @@ bool Routing::branchInto (int module)
     int output;
 
     // Channelled processors keep the signal in the channel it entered.
-    if (type (module, "lpg") || type (module, "flt") || type (module, "dly"))
+    if (is<IrisGate> (module) || is<Prism> (module) || is<TimeRift> (module))
         output = input;
     else
         output = audioOutputs[(size_t) rng.nextInt ((int) audioOutputs.size())];
@@ -507,10 +541,10 @@ bool Routing::branchInto (int module)
     if (! add (taps.front(), { module, input }))
         return false;
 
-    if (type (module, "lpg"))
+    if (is<IrisGate> (module))
         set (processor.keyForIndex (module) + juce::String (input + 1) + ".level", kBranchGateLevel);
 
-    add ({ module, output }, { processor.indexForKey ("out"), rng.nextInt (kOutputInputs) });
+    add ({ module, output }, { processor.indexForKey ("out"), Bridge::in1 + rng.nextInt (Bridge::kInputs) });
 
     ++branches;
     return true;
@@ -561,7 +595,7 @@ int Routing::expand()
             if (m->outputs[(size_t) j].kind != Port::audio && controlSourceReady (module, j))
                 sources.push_back ({ module, j });
 
-        const bool oscillator = type (module, "osc") || type (module, "tws");
+        const bool oscillator = is<WaveformReactor> (module) || is<WarpCore> (module);
 
         for (int j = 0; j < (int) m->inputs.size(); ++j)
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ModuleTypes.h"
 #include "engine/PatchGraph.h"
 
 #include <juce_core/juce_core.h>
@@ -83,8 +84,16 @@ public:
         parameters, held float parameters and non-finite values are skipped. */
     void set (const juce::String& id, float value);
 
-    /** True when the module's instance key starts with `prefix`. */
-    bool type (int module, const char* prefix) const;
+    /** True when the module is of the type whose instances are T. */
+    template <class T>
+    bool is (int module) const
+    {
+        const auto* type = moduleTypeAt (module);
+        return type != nullptr && type == taviro::moduleTypeOf<T>();
+    }
+
+    /** The module type of a module index (null outside the pool). */
+    const taviro::ModuleType* moduleTypeAt (int module) const;
 
     //==========================================================================
     std::vector<int> modules;             ///< module indices of the rack, in placement order

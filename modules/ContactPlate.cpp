@@ -1,5 +1,7 @@
 #include "modules/ContactPlate.h"
 
+#include "modules/DspHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,12 +21,6 @@ constexpr int kLongestGap = 32;
 // set onto it: the difference is far below anything a float output can show,
 // the state never decays into denormals, and settled blocks are plain fills.
 constexpr double kSettled = 1.0e-9;
-
-/** Keeps a float inside [lo, hi]; a NaN gives lo. */
-inline float limitInto (float v, float lo, float hi) noexcept
-{
-    return v >= lo ? (v <= hi ? v : hi) : lo;
-}
 
 /** Moves state towards target by coefficient c per sample, writing each
     sample to out; settles onto the target once within kSettled. */
@@ -97,9 +93,9 @@ void ContactPlate::process (int numSamples)
     const auto gate = touchGate.load();
     const auto retrigger = touchRetrigger.exchange (false);
     const auto key = touchKey.load();
-    const auto semitones = limitInto (transpose->load(), -24.0f, 24.0f);
+    const auto semitones = dsp::clampOrLow<float> (transpose->load(), -24.0f, 24.0f);
     const auto glideSeconds = glide->load();
-    const auto pressure = limitInto (touchPressure.load(), 0.0f, 1.0f);
+    const auto pressure = dsp::clampOrLow<float> (touchPressure.load(), 0.0f, 1.0f);
 
     // A glide below a millisecond jumps; so does a sample rate that cannot
     // give a time constant.

@@ -78,11 +78,7 @@ bool Doppler::isSilent() const noexcept
 
 void Doppler::process (int numSamples)
 {
-    auto n = juce::jmin (numSamples, (int) outputs[upOut].buffer.size());
-
-    for (const auto* ports : { &inputs, &outputs })
-        for (const auto& port : *ports)
-            n = juce::jmin (n, (int) port.buffer.size());
+    const auto n = samplesAvailable (numSamples);
 
     if (n <= 0)
         return;
@@ -167,8 +163,8 @@ void Doppler::process (int numSamples)
         const auto c = std::cos (twoPi * ph);
         const auto s = std::sin (twoPi * ph);
 
-        const auto up = sigI * c - sigQ * s;
-        const auto down = sigI * c + sigQ * s;
+        const auto up = sigI * c + sigQ * s;
+        const auto down = sigI * c - sigQ * s;
 
         upOutput[i] = input * dry + wet * up;
         downOutput[i] = input * dry + wet * down;

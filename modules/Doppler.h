@@ -12,11 +12,11 @@ namespace taviro
 
     Two chains of four second-order allpass sections (a Hilbert transformer)
     turn the input into two signals I and Q 90 degrees apart; multiplied by a
-    quadrature oscillator (c, s) at the shift frequency, "up" = I·c − Q·s and
-    "down" = I·c + Q·s each move every partial by that many hertz, one
-    output down and the other up. Because the I chain runs on the previous
-    input sample, Q leads I, so it is "up" that carries the lower sideband
-    and "down" the upper one. "ring" is the input times the oscillator's
+    quadrature oscillator (c, s) at the shift frequency, they move every
+    partial by that many hertz: "up" = I·c + Q·s upwards and "down" =
+    I·c − Q·s downwards. (The I chain runs on the previous input sample, so Q
+    leads I; the sum is therefore the upper sideband.) "ring" is the input
+    times the oscillator's
     sine. The shift frequency follows "cv" at 1.2 V per octave and stays
     within 0 … 5000 Hz. */
 class Doppler : public Module

@@ -141,8 +141,7 @@ int FlightComputer::nextSlot (int slotCount, int orderIndex) noexcept
 
 void FlightComputer::process (int numSamples)
 {
-    auto n = juce::jmin (numSamples, (int) outputs[chg].buffer.size());
-    n = juce::jmin (n, (int) inputs[advIn].buffer.size());
+    const auto n = samplesAvailable (numSamples);
 
     if (n < 1)
     {

@@ -183,11 +183,7 @@ void MemoryCore::prepare (double newSampleRate, int blockSize)
 
 void MemoryCore::process (int numSamples)
 {
-    auto n = juce::jmin (numSamples, (int) outputs[pitchOut].buffer.size());
-
-    for (const auto* ports : { &inputs, &outputs })
-        for (const auto& port : *ports)
-            n = juce::jmin (n, (int) port.buffer.size());
+    const auto n = samplesAvailable (numSamples);
 
     // Per-block constants.
     const auto host = hostTempo.load (std::memory_order_relaxed);

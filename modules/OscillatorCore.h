@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Module.h"
+#include "modules/DspHelpers.h"
 #include "modules/ParameterRows.h"
 
 #include <algorithm>
@@ -86,12 +87,6 @@ namespace oscillator
             hz = hz > maxHz ? maxHz : 0.01f;
 
         return hz >= 0.01f ? hz : 0.01f;
-    }
-
-    /** Limits a knob-plus-input amount to [lo, hi]; NaN reads as lo. */
-    inline float clampAmount (float value, float lo, float hi) noexcept
-    {
-        return value > lo ? (value < hi ? value : hi) : lo;
     }
 
     /** The two oversampled phases that make up one output sample. */

@@ -1,5 +1,7 @@
 #include "modules/Pulsar.h"
 
+#include "modules/DspHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,11 +41,6 @@ inline int roundInto (float v, int lo, int hi) noexcept
     return v < (float) hi ? (int) std::lround (v) : hi;
 }
 
-/** Keeps a float finite and inside [lo, hi]; a NaN gives lo. */
-inline float limitInto (float v, float lo, float hi) noexcept
-{
-    return v >= lo ? (v <= hi ? v : hi) : lo;
-}
 } // namespace
 
 PortLayout Pulsar::portLayout()
@@ -113,12 +110,7 @@ void Pulsar::prepare (double newSampleRate, int blockSize)
 
 float Pulsar::nextRandom() noexcept
 {
-    auto x = randomState;
-    x ^= x >> 12;
-    x ^= x << 25;
-    x ^= x >> 27;
-    randomState = x;
-    return (float) ((x * 0x2545F4914F6CDD1Dull) >> 40) * (1.0f / 16777216.0f);
+    return dsp::nextXorShiftStar (randomState);
 }
 
 void Pulsar::advanceRule (int ruleIndex, int limitCount) noexcept
@@ -180,12 +172,7 @@ void Pulsar::refreshIndicators() noexcept
 
 void Pulsar::process (int numSamples)
 {
-    auto n = juce::jmin (numSamples, (int) outputs[tick].buffer.size());
-
-    // Every port is sized together by prepare; this only guards a mismatch.
-    for (const auto* ports : { &inputs, &outputs })
-        for (const auto& port : *ports)
-            n = juce::jmin (n, (int) port.buffer.size());
+    const auto n = samplesAvailable (numSamples);
 
     if (n < 1)
     {
@@ -204,9 +191,9 @@ void Pulsar::process (int numSamples)
     const auto threshold = density->load (std::memory_order_relaxed) * 0.1f;
 
     const auto sr = sampleRate > 0.0 ? sampleRate : 44100.0;
-    const auto phaseStep = limitInto (rate->load (std::memory_order_relaxed), 0.1f, 30.0f) / (float) sr;
+    const auto phaseStep = dsp::clampOrLow<float> (rate->load (std::memory_order_relaxed), 0.1f, 30.0f) / (float) sr;
     const auto swingStep = 0.5f * phaseStep;
-    const auto swingDepth = 0.06f * limitInto (swing->load (std::memory_order_relaxed), 0.0f, 10.0f);
+    const auto swingDepth = 0.06f * dsp::clampOrLow<float> (swing->load (std::memory_order_relaxed), 0.0f, 10.0f);
     const auto minPeriod = (int) juce::jlimit (1.0, 1.0e7, 0.01 * sr);
     const auto maxPeriod = (int) juce::jlimit (1.0, 1.0e8, 10.0 * sr);
     // The trigger counter only matters up to the longest period (clamp) and

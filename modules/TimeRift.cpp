@@ -1,7 +1,5 @@
 #include "modules/TimeRift.h"
 
-#include "modules/CubicDelayRead.h"
-
 #include <cmath>
 
 namespace taviro
@@ -74,15 +72,9 @@ void TimeRift::prepare (double newSampleRate, int blockSize)
 {
     Module::prepare (newSampleRate, blockSize);
 
-    const auto size = dsp::powerOfTwoAtLeast ((int) (3.0 * sampleRate) + 8);
-
-    for (auto* line : { &lineA, &lineB })
-    {
-        line->buffer.assign ((size_t) size, 0.0f);
-        line->size = size;
-        line->mask = size - 1;
-        line->writeIndex = 0;
-    }
+    lineA.prepare ((int) (3.0 * sampleRate) + 8);
+    lineB.prepare ((int) (3.0 * sampleRate) + 8);
+    const auto size = lineA.size;
 
     smoothedA = timeA->load();
     smoothedB = timeB->load();
@@ -109,7 +101,7 @@ void TimeRift::process (int numSamples)
 
     auto* outputA = outputs[outA].buffer.data();
     auto* outputB = outputs[outB].buffer.data();
-    const auto n = juce::jmin (numSamples, (int) outputs[0].buffer.size());
+    const auto n = samplesAvailable (numSamples);
 
     // Nothing to do for an empty block; without a usable sample rate (never
     // prepared, or prepared at 0 Hz) the outputs stay silent.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Module.h"
+#include "modules/DelayLine.h"
 #include "modules/ParameterRows.h"
 
 #include <array>
@@ -51,15 +52,7 @@ public:
     std::atomic<float> indicatorB { 0.0f };
 
 private:
-    struct Line
-    {
-        std::vector<float> buffer;
-        int size = 0;
-        int mask = 0;
-        int writeIndex = 0;
-    };
-
-    Line lineA, lineB;
+    dsp::DelayLine lineA, lineB;
 
     // Held in double: a single-precision glide towards a long time stalls
     // where a step falls below half an ulp, up to some 20 samples short of a

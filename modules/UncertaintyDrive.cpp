@@ -1,5 +1,7 @@
 #include "modules/UncertaintyDrive.h"
 
+#include "modules/DspHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,16 +10,6 @@ namespace taviro
 
 namespace
 {
-/** One xorshift step; returns the top 24 bits of the scrambled state as a
-    number in [0, 1). */
-inline float nextRandom (std::uint64_t& x) noexcept
-{
-    x ^= x >> 12;
-    x ^= x << 25;
-    x ^= x >> 27;
-    return (float) ((x * 0x2545F4914F6CDD1Dull) >> 40) * (1.0f / 16777216.0f);
-}
-
 /** Limits a smooth-random rate to 0.01 … 50 Hz; a NaN rate (from a NaN on a
     rate input) becomes the minimum rather than poisoning the phase. */
 inline float limitRate (float rate) noexcept
@@ -89,12 +81,7 @@ void UncertaintyDrive::prepare (double newSampleRate, int blockSize)
 
 void UncertaintyDrive::process (int numSamples)
 {
-    auto n = juce::jmin (numSamples, (int) outputs[white].buffer.size());
-
-    // Every port is sized together by prepare; this only guards a mismatch.
-    for (const auto* ports : { &inputs, &outputs })
-        for (const auto& port : *ports)
-            n = juce::jmin (n, (int) port.buffer.size());
+    const auto n = samplesAvailable (numSamples);
 
     if (resetRequest.load (std::memory_order_relaxed) && resetRequest.exchange (false))
     {
@@ -125,7 +112,7 @@ void UncertaintyDrive::process (int numSamples)
 
     for (int i = 0; i < n; ++i)
     {
-        const auto w = 2.0f * nextRandom (x) - 1.0f;
+        const auto w = 2.0f * dsp::nextXorShiftStar (x) - 1.0f;
         whiteOut[i] = 5.0f * w;
 
         p1 = 0.99886f * p1 + 0.0555179f * w;
@@ -146,7 +133,7 @@ void UncertaintyDrive::process (int numSamples)
             {
                 sr.phase -= std::floor (sr.phase);
                 sr.previous = sr.target;
-                sr.target = nextRandom (x);
+                sr.target = dsp::nextXorShiftStar (x);
             }
 
             fluctOut[k][i] = 10.0f * sr.value();
@@ -156,7 +143,7 @@ void UncertaintyDrive::process (int numSamples)
 
         if (stepHigh && ! previousPulse[0])
         {
-            const auto level = (int) (nextRandom (x) * (float) levels) % levels;
+            const auto level = (int) (dsp::nextXorShiftStar (x) * (float) levels) % levels;
             held[0] = (float) level / lastLevel * 10.0f;
         }
 
@@ -167,7 +154,7 @@ void UncertaintyDrive::process (int numSamples)
             const auto high = pulses[k][i] > 2.5f;
 
             if (high && ! previousPulse[k])
-                held[k] = 10.0f * std::pow (nextRandom (x), skewPower);
+                held[k] = 10.0f * std::pow (dsp::nextXorShiftStar (x), skewPower);
 
             previousPulse[k] = high;
         }

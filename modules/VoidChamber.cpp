@@ -1,7 +1,5 @@
 #include "modules/VoidChamber.h"
 
-#include "modules/CubicDelayRead.h"
-
 #include <cmath>
 
 namespace taviro
@@ -28,14 +26,6 @@ constexpr std::array<double, 8> kLineTimes { 0.0297, 0.0371, 0.0411, 0.0437, 0.0
 // Diffuser lengths in seconds; Size does not scale them.
 constexpr std::array<double, 4> kDiffuserTimes { 0.0051, 0.0079, 0.0127, 0.0157 };
 } // namespace
-
-void VoidChamber::DelayLine::prepare (int minimumSamples)
-{
-    size = dsp::powerOfTwoAtLeast (minimumSamples);
-    mask = size - 1;
-    buffer.assign ((size_t) size, 0.0f);
-    writeIndex = 0;
-}
 
 void VoidChamber::Allpass::prepare (int samples)
 {
@@ -99,7 +89,7 @@ void VoidChamber::process (int numSamples)
 
     auto* outputL = outputs[outL].buffer.data();
     auto* outputR = outputs[outR].buffer.data();
-    const auto n = juce::jmin (numSamples, (int) outputs[0].buffer.size());
+    const auto n = samplesAvailable (numSamples);
 
     // Nothing to do for an empty block; without a usable sample rate (never
     // prepared, or prepared at 0 Hz) the outputs stay silent.

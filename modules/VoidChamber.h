@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Module.h"
+#include "modules/DelayLine.h"
 #include "modules/ParameterRows.h"
 
 #include <array>
@@ -38,19 +39,6 @@ public:
     /** min(2 × block peak of the wet signals, 1), for the panel LED. */
     std::atomic<float> indicator { 0.0f };
 
-    /** Power-of-two circular buffer read with cubic interpolation. */
-    struct DelayLine
-    {
-        std::vector<float> buffer;
-        int size = 0;
-        int mask = 0;
-        int writeIndex = 0;
-
-        /** Sizes the buffer to the smallest power of two from 8 that holds
-            `minimumSamples`, all zeros, index 0. */
-        void prepare (int minimumSamples);
-    };
-
     /** Schroeder allpass over a plain buffer of `length` samples. */
     struct Allpass
     {
@@ -63,8 +51,8 @@ public:
     };
 
 private:
-    DelayLine preDelayLine;
-    std::array<DelayLine, 8> lines;
+    dsp::DelayLine preDelayLine;
+    std::array<dsp::DelayLine, 8> lines;
     std::array<Allpass, 4> diffusers;
     std::array<float, 8> damped {};
     float modPhase = 0.0f;

@@ -107,7 +107,7 @@ void WarpCore::process (int numSamples)
     Crush quantiser;
 
     if (knobs.destination != destCrush)
-        quantiser.set (oscillator::clampAmount (crushKnob, 0.0f, 10.0f));
+        quantiser.set (dsp::clampOrLow<float> (crushKnob, 0.0f, 10.0f));
 
     float m = 0.0f;
 
@@ -122,7 +122,7 @@ void WarpCore::process (int numSamples)
                                                               : knobs.pitch.follow (pitch[i]);
 
         if (knobs.destination == destCrush)
-            quantiser.set (oscillator::clampAmount (crushKnob + depth, 0.0f, 10.0f));
+            quantiser.set (dsp::clampOrLow<float> (crushKnob + depth, 0.0f, 10.0f));
 
         const auto phases = oscillator::advanceTwice (mainPhase, increment);
 

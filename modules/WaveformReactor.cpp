@@ -131,7 +131,7 @@ void WaveformReactor::process (int numSamples)
         if (knobs.destination == destTimbre)
             amount += m * index;
 
-        const auto depth = pi * (0.35f + depthRange * oscillator::clampAmount (amount, 0.0f, 10.0f) / 10.0f);
+        const auto depth = pi * (0.35f + depthRange * dsp::clampOrLow<float> (amount, 0.0f, 10.0f) / 10.0f);
 
         const auto s1 = std::sin (twoPi * phases.early);
         const auto s2 = std::sin (twoPi * phases.late);

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs them; any sanitizer report fails the run.
+# Builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and with JUCE's assertions compiled in, and runs them; any sanitizer report
+# and any assertion that fires fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIRO_SANITIZE=ON \
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIRO_SANITIZE=ON -DTAVIRO_FAIL_ON_ASSERTION=ON \
       -DTAVIRO_BUILD_APP=OFF -DTAVIRO_BUILD_BENCHMARKS=OFF
 cmake --build build-sanitize -j"$(nproc)"
 

@@ -18,6 +18,7 @@ protected:
         const juce::String getName() const override { return "host"; }
         void prepareToPlay (double, int) override {}
         void releaseResources() override {}
+        using juce::AudioProcessor::processBlock;
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
         double getTailLengthSeconds() const override { return 0; }
         bool acceptsMidi() const override { return false; }
@@ -117,7 +118,7 @@ TEST_F (BridgeTest, MetersAreThreeTimesTheRmsCappedAtOne)
     set ("out.master", 10.0f);
 
     for (int i = 0; i < 64; ++i)
-        bridge.inputs[0].buffer[(size_t) i] = (i % 2 == 0) ? 1.0f : -1.0f;
+        bridge.inputs[Bridge::in1].buffer[(size_t) i] = (i % 2 == 0) ? 1.0f : -1.0f;
 
     bridge.process (64);
     const auto sample = std::tanh (1.4f * 0.2f * 0.1f);

@@ -235,7 +235,9 @@ TEST_F (BulkheadTest, VcaGainFollowsTheModulation)
             EXPECT_NEAR (peak / 4.0f, c.gain, 2.0e-3f) << "bay " << j << " mod " << c.mod << " K1 " << c.k1;
 
             if (c.gain == 0.0f)
+            {
                 EXPECT_EQ (*std::max_element (y.begin(), y.end()), 0.0f) << "silent from the first sample";
+            }
         }
     }
 }

@@ -33,43 +33,6 @@ InputFn sineIn (double hz, double amplitude = 5.0, float cv = 0.0f)
     };
 }
 
-/** Amplitude of the component at `hz` in v[from, from + length), Hann-windowed. */
-double amplitudeAt (const std::vector<float>& v, double hz, size_t from, size_t length)
-{
-    std::complex<double> sum;
-    double windowSum = 0.0;
-
-    for (size_t i = 0; i < length; ++i)
-    {
-        const auto window = 0.5 - 0.5 * std::cos (2.0 * M_PI * (double) i / (double) length);
-        sum += window * (double) v[from + i] * std::polar (1.0, -2.0 * M_PI * hz * (double) i / kRate);
-        windowSum += window;
-    }
-
-    return 2.0 * std::abs (sum) / windowSum;
-}
-
-/** Frequency from the rising zero crossings in v[from, end), interpolated. */
-double zeroCrossingFrequency (const std::vector<float>& v, size_t from)
-{
-    double first = -1.0, last = -1.0;
-    int count = 0;
-
-    for (size_t i = from + 1; i < v.size(); ++i)
-    {
-        if (v[i - 1] < 0.0f && v[i] >= 0.0f)
-        {
-            const auto t = (double) (i - 1) + (double) v[i - 1] / (double) (v[i - 1] - v[i]);
-            if (first < 0.0)
-                first = t;
-            last = t;
-            ++count;
-        }
-    }
-
-    return count > 1 ? (count - 1) * kRate / (last - first) : 0.0;
-}
-
 double decibels (double ratio) { return 20.0 * std::log10 (ratio); }
 
 class DopplerTest : public taviro::test::SharedProcessorTest
@@ -105,10 +68,8 @@ TEST_F (DopplerTest, PoolHoldsTwentyFourInstancesBetweenThePhaseOscillatorsAndTh
     expectPooledAfter (*processor, { "fltA", "penA", "mmA", "prgA", "rotA", "spcA", "out" }, first + 23);
 }
 
-// With the allpass pair as built (the I chain on the previous input), the
-// difference I·c − Q·s on "up" holds the lower sideband and the sum on
-// "down" the upper one.
-TEST_F (DopplerTest, A440HzSineShiftedBy50HzComesOutAt390HzOnUpAnd490HzOnDown)
+// "up" moves every partial up by the shift and "down" moves it down.
+TEST_F (DopplerTest, A440HzSineShiftedBy50HzComesOutAt490HzOnUpAnd390HzOnDown)
 {
     auto m = make ("shfB");
     const auto outs = render (*m, 58000, sineIn (440.0));
@@ -117,15 +78,15 @@ TEST_F (DopplerTest, A440HzSineShiftedBy50HzComesOutAt390HzOnUpAnd490HzOnDown)
     const auto& up = outs[Doppler::upOut];
     const auto& down = outs[Doppler::downOut];
 
-    EXPECT_NEAR (zeroCrossingFrequency (up, from), 390.0, 0.1);
-    EXPECT_NEAR (zeroCrossingFrequency (down, from), 490.0, 0.1);
+    EXPECT_NEAR (zeroCrossingFrequency (up, kRate, from), 490.0, 0.1);
+    EXPECT_NEAR (zeroCrossingFrequency (down, kRate, from), 390.0, 0.1);
 
     // The wanted sideband keeps the input's 5 V level.
-    EXPECT_NEAR (amplitudeAt (up, 390.0, from, length), 5.0, 0.05);
-    EXPECT_NEAR (amplitudeAt (down, 490.0, from, length), 5.0, 0.05);
+    EXPECT_NEAR (sineAmplitude (up, 490.0, kRate, from, length), 5.0, 0.05);
+    EXPECT_NEAR (sineAmplitude (down, 390.0, kRate, from, length), 5.0, 0.05);
 
-    const auto upSuppression = decibels (amplitudeAt (up, 390.0, from, length) / amplitudeAt (up, 490.0, from, length));
-    const auto downSuppression = decibels (amplitudeAt (down, 490.0, from, length) / amplitudeAt (down, 390.0, from, length));
+    const auto upSuppression = decibels (sineAmplitude (up, 490.0, kRate, from, length) / sineAmplitude (up, 390.0, kRate, from, length));
+    const auto downSuppression = decibels (sineAmplitude (down, 390.0, kRate, from, length) / sineAmplitude (down, 490.0, kRate, from, length));
     std::cout << "[ MEASURED ] opposite sideband suppression at 440 Hz: up " << upSuppression
               << " dB, down " << downSuppression << " dB" << std::endl;
     RecordProperty ("upSuppressionDb", juce::String (upSuppression, 1).toStdString());
@@ -135,8 +96,8 @@ TEST_F (DopplerTest, A440HzSineShiftedBy50HzComesOutAt390HzOnUpAnd490HzOnDown)
     EXPECT_GT (downSuppression, 40.0);
 
     // With Mix fully wet the input itself is gone.
-    EXPECT_LT (amplitudeAt (up, 440.0, from, length), 0.01);
-    EXPECT_LT (amplitudeAt (down, 440.0, from, length), 0.01);
+    EXPECT_LT (sineAmplitude (up, 440.0, kRate, from, length), 0.01);
+    EXPECT_LT (sineAmplitude (down, 440.0, kRate, from, length), 0.01);
 }
 
 TEST_F (DopplerTest, TheOppositeSidebandStaysSuppressedAcrossTheAudioBand)
@@ -150,13 +111,13 @@ TEST_F (DopplerTest, TheOppositeSidebandStaysSuppressedAcrossTheAudioBand)
         const auto outs = render (*m, 58000, sineIn (hz));
         const size_t from = 10000, length = 48000;
 
-        for (const auto [output, wanted, unwanted] : { std::tuple { (int) Doppler::upOut, hz - 50.0, hz + 50.0 },
-                                                       std::tuple { (int) Doppler::downOut, hz + 50.0, hz - 50.0 } })
+        for (const auto& [output, wanted, unwanted] : { std::tuple { (int) Doppler::upOut, hz + 50.0, hz - 50.0 },
+                                                       std::tuple { (int) Doppler::downOut, hz - 50.0, hz + 50.0 } })
         {
             const auto& y = outs[(size_t) output];
-            const auto suppression = decibels (amplitudeAt (y, wanted, from, length) / amplitudeAt (y, unwanted, from, length));
+            const auto suppression = decibels (sineAmplitude (y, wanted, kRate, from, length) / sineAmplitude (y, unwanted, kRate, from, length));
             EXPECT_GT (suppression, 30.0) << output;
-            EXPECT_NEAR (amplitudeAt (y, wanted, from, length), 5.0, 0.1) << output;
+            EXPECT_NEAR (sineAmplitude (y, wanted, kRate, from, length), 5.0, 0.1) << output;
             worst = std::min (worst, suppression);
         }
     }
@@ -223,7 +184,7 @@ TEST_F (DopplerTest, ShiftFrequencyFollowsCvAtOnePointTwoVoltsPerOctave)
         const auto outs = render (*m, seconds * (long) kRate, [&] (int port, long) { return port == Doppler::audioIn ? 2.0f : c.cv; });
         const auto& ring = outs[Doppler::ringOut];
 
-        EXPECT_NEAR (zeroCrossingFrequency (ring, 0), c.hz, c.hz * c.tolerance);
+        EXPECT_NEAR (zeroCrossingFrequency (ring, kRate), c.hz, c.hz * c.tolerance);
         EXPECT_NEAR (*std::max_element (ring.begin(), ring.end()), 2.0f, 0.01f);
     }
 }

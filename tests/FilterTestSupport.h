@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Module.h"
+#include "tests/SignalMeasure.h"
 
 #include <cmath>
 #include <complex>
@@ -66,21 +67,6 @@ struct Rig
     std::vector<Source> sources;
 };
 
-/** Amplitude of the component at `frequency` (a window holding whole periods). */
-inline double amplitudeAt (const std::vector<double>& y, double frequency, double sampleRate)
-{
-    double re = 0.0, im = 0.0;
-
-    for (size_t i = 0; i < y.size(); ++i)
-    {
-        const auto phase = 2.0 * juce::MathConstants<double>::pi * frequency * (double) i / sampleRate;
-        re += y[i] * std::cos (phase);
-        im += y[i] * std::sin (phase);
-    }
-
-    return 2.0 * std::hypot (re, im) / (double) y.size();
-}
-
 /** Undoes an output stage out = 5 × tanh (drive × y). */
 inline std::vector<double> undoSaturation (const std::vector<float>& out, double drive)
 {
@@ -101,15 +87,6 @@ inline double svfGain (double f, double fc, double k, double sampleRate, double 
     const auto pi = juce::MathConstants<double>::pi;
     const std::complex<double> s (0.0, std::tan (pi * f / sampleRate) / std::tan (pi * fc / sampleRate));
     return std::abs ((low + band * s + high * s * s) / (s * s + k * s + 1.0));
-}
-
-inline bool allFinite (const std::vector<float>& v)
-{
-    for (auto x : v)
-        if (! std::isfinite (x))
-            return false;
-
-    return true;
 }
 
 inline float peakOf (const std::vector<float>& v, size_t from = 0)

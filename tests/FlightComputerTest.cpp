@@ -64,10 +64,10 @@ protected:
         {
             const auto n = std::min (kBlock, total - start);
             for (int i = 0; i < kBlock; ++i)
-                m.inputs[0].buffer[(size_t) i] = advance ? advance (start + i) : 0.0f;
+                m.inputs[FlightComputer::advIn].buffer[(size_t) i] = advance ? advance (start + i) : 0.0f;
 
             m.process (n);
-            run.chg.insert (run.chg.end(), m.outputs[0].buffer.begin(), m.outputs[0].buffer.begin() + n);
+            run.chg.insert (run.chg.end(), m.outputs[FlightComputer::chg].buffer.begin(), m.outputs[FlightComputer::chg].buffer.begin() + n);
 
             const auto counter = m.changeCounter.load();
             if (counter != seen)
@@ -199,7 +199,9 @@ TEST_F (FlightComputerTest, RandomLeavesTheCurrentSlotUnlessEightDrawsHitIt)
         // With two slots, eight hits in a row (1 in 256) happen a few times
         // in 2000 advances, so the repeat path is exercised.
         if (slotCount == 2)
+        {
             EXPECT_FALSE (forcedRepeats.empty());
+        }
     }
 }
 
@@ -250,7 +252,9 @@ TEST_F (FlightComputerTest, AnAdvancePulseOnAClockTickGivesOneAdvance)
         EXPECT_EQ (m->publishedSlot.load(), changes);
         EXPECT_EQ ((int) run.changeTimes.size(), changes);
         if (changes == 1)
+        {
             EXPECT_EQ (std::count (run.chg.begin(), run.chg.end(), 10.0f), kPulse);
+        }
     }
 }
 
@@ -329,7 +333,9 @@ TEST_F (FlightComputerTest, AReducedSlotCountTakesEffectAtTheNextAdvance)
         const auto slots = advanceTimes (*m, 2).slots;
         ASSERT_EQ (slots.size(), 2u);
         if (! next.empty())
+        {
             EXPECT_EQ (slots, next);
+        }
         for (auto s : slots)
             EXPECT_LT (s, 4);
     }
@@ -338,16 +344,16 @@ TEST_F (FlightComputerTest, AReducedSlotCountTakesEffectAtTheNextAdvance)
 TEST_F (FlightComputerTest, IndicatorFollowsTheChangePulse)
 {
     auto m = make ("prgK");
-    std::fill (m->inputs[0].buffer.begin(), m->inputs[0].buffer.end(), 0.0f);
-    m->inputs[0].buffer[200] = 10.0f;
+    std::fill (m->inputs[FlightComputer::advIn].buffer.begin(), m->inputs[FlightComputer::advIn].buffer.end(), 0.0f);
+    m->inputs[FlightComputer::advIn].buffer[200] = 10.0f;
     m->process (kBlock);
     EXPECT_EQ (m->indicator.load(), 1.0f);
 
-    m->inputs[0].buffer[200] = 0.0f;
+    m->inputs[FlightComputer::advIn].buffer[200] = 0.0f;
     m->process (kBlock);   // the pulse ends 136 samples into this block
     EXPECT_EQ (m->indicator.load(), 0.0f);
-    EXPECT_EQ (m->outputs[0].buffer[135], 10.0f);
-    EXPECT_EQ (m->outputs[0].buffer[136], 0.0f);
+    EXPECT_EQ (m->outputs[FlightComputer::chg].buffer[135], 10.0f);
+    EXPECT_EQ (m->outputs[FlightComputer::chg].buffer[136], 0.0f);
 }
 
 TEST_F (FlightComputerTest, StaysFiniteAndPulseShapedUnderExtremeInputsAndSettings)
@@ -358,7 +364,7 @@ TEST_F (FlightComputerTest, StaysFiniteAndPulseShapedUnderExtremeInputsAndSettin
 
     auto check = [&] (const char* what)
     {
-        for (auto v : m->outputs[0].buffer)
+        for (auto v : m->outputs[FlightComputer::chg].buffer)
             ASSERT_TRUE (v == 0.0f || v == 10.0f) << what << ": " << v;
         ASSERT_TRUE (juce::isPositiveAndBelow (m->publishedSlot.load(), FlightComputer::kMaxSlots)) << what;
     };
@@ -369,7 +375,7 @@ TEST_F (FlightComputerTest, StaysFiniteAndPulseShapedUnderExtremeInputsAndSettin
 
         for (int block = 0; block < 400; ++block)
         {
-            taviro::test::fillHostile (m->inputs[0].buffer, block, random);
+            taviro::test::fillHostile (m->inputs[FlightComputer::advIn].buffer, block, random);
             m->process (kBlock);
             check ("extreme inputs");
         }

@@ -418,7 +418,9 @@ TEST_F (IrisGateTest, FilterTailContinuesThroughSilentBlocks)
         EXPECT_LT (out[(size_t) stop], out[(size_t) stop - 1]);
 
         if (mode == IrisGate::filter)
+        {
             EXPECT_GT (out[(size_t) stop + (int) (0.01 * kRate)], 1.0f);  // still ringing out after 10 ms
+        }
     }
 }
 
@@ -637,7 +639,7 @@ TEST (IrisGateInGraph, EnvelopeOpensTheGateOnASource)
     ASSERT_NE (envelopes, nullptr);
     ASSERT_NE (gates, nullptr);
 
-    const auto& out = gates->outputs[0].buffer;
+    const auto& out = gates->outputs[IrisGate::out1].buffer;
     graph.process (kBlock);
     EXPECT_EQ (*std::max_element (out.begin(), out.end()), 0.0f);
 

@@ -175,7 +175,9 @@ TEST_F (KnobVariationTest, OnlyContinuousKnobsOfTheListedModulesMove)
         ++ownedFloats;
 
         if (timesChanged[(size_t) i] == 0)
+        {
             ADD_FAILURE() << id << " never moved";
+        }
     }
 
     // Every sequencer counts as owned by "seq": 12 × 2 lanes × 19 knobs.

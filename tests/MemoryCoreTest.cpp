@@ -730,14 +730,14 @@ TEST_F (MemoryCoreTest, IndexedPlaybackMatchesAnEventByEventScan)
             clkIn[(size_t) i] = random.nextInt (3000) == 0 ? 10.0f : 0.0f;
         }
 
-        std::copy (pitchIn.begin(), pitchIn.end(), m->inputs[0].buffer.begin());
-        std::copy (gateIn.begin(), gateIn.end(), m->inputs[1].buffer.begin());
-        std::copy (clkIn.begin(), clkIn.end(), m->inputs[2].buffer.begin());
+        std::copy (pitchIn.begin(), pitchIn.end(), m->inputs[MemoryCore::pitchIn].buffer.begin());
+        std::copy (gateIn.begin(), gateIn.end(), m->inputs[MemoryCore::gateIn].buffer.begin());
+        std::copy (clkIn.begin(), clkIn.end(), m->inputs[MemoryCore::clkIn].buffer.begin());
         m->process (kBlock);
 
-        actual.pitch.insert (actual.pitch.end(), m->outputs[0].buffer.begin(), m->outputs[0].buffer.end());
-        actual.gate.insert (actual.gate.end(), m->outputs[1].buffer.begin(), m->outputs[1].buffer.end());
-        actual.bar.insert (actual.bar.end(), m->outputs[2].buffer.begin(), m->outputs[2].buffer.end());
+        actual.pitch.insert (actual.pitch.end(), m->outputs[MemoryCore::pitchOut].buffer.begin(), m->outputs[MemoryCore::pitchOut].buffer.end());
+        actual.gate.insert (actual.gate.end(), m->outputs[MemoryCore::gateOut].buffer.begin(), m->outputs[MemoryCore::gateOut].buffer.end());
+        actual.bar.insert (actual.bar.end(), m->outputs[MemoryCore::barOut].buffer.begin(), m->outputs[MemoryCore::barOut].buffer.end());
 
         const auto param = [&] (const char* suffix) { return raw (juce::String ("loopC") + suffix); };
         static constexpr int grids[] = { 0, 9600, 4800, 2400, 1200 };
@@ -806,9 +806,9 @@ TEST_F (MemoryCoreTest, EncodeAndDecodeWhileTheAudioThreadRuns)
         {
             for (int i = 0; i < kBlock; ++i)
             {
-                m->inputs[0].buffer[(size_t) i] = (float) (b % 13);
-                m->inputs[1].buffer[(size_t) i] = ((b * kBlock + i) / 5) % 2 ? 10.0f : 0.0f;
-                m->inputs[2].buffer[(size_t) i] = 0.0f;
+                m->inputs[MemoryCore::pitchIn].buffer[(size_t) i] = (float) (b % 13);
+                m->inputs[MemoryCore::gateIn].buffer[(size_t) i] = ((b * kBlock + i) / 5) % 2 ? 10.0f : 0.0f;
+                m->inputs[MemoryCore::clkIn].buffer[(size_t) i] = 0.0f;
             }
 
             m->process (kBlock);

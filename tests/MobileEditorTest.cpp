@@ -545,7 +545,9 @@ TEST_F (MobileEditorTest, NextCaseSizeAppliesOnlyToRandomAndOnlyWhenOffered)
         EXPECT_EQ (processor.getCaseSize(), row.expected == 0 ? 16 : row.expected) << row.nextCase.toString();
 
         if (! row.nextCase.isVoid())
+        {
             EXPECT_EQ (state().getProperty ("mobileNextCase"), row.nextCase) << "it stays for the next RANDOM";
+        }
     }
 
     state().setProperty ("mobileNextCase", 10, nullptr);
@@ -675,7 +677,9 @@ TEST_F (MobileEditorTest, EveryDeviceSizeAndPageKeepsTouchTargetsInsideTheSafeAr
                 }
 
                 if (auto* v = dynamic_cast<juce::Viewport*> (child))
+                {
                     EXPECT_GE (v->getHeight(), 44) << where;
+                }
             }
         }
     }

@@ -62,7 +62,9 @@ TEST_F (MobileSessionTest, FilesThatAreNotPatchesChangeNothing)
     {
         file.deleteFile();
         if (c.content != nullptr)
+        {
             ASSERT_TRUE (file.replaceWithText (c.content));
+        }
 
         EXPECT_FALSE (MobileSession::load (processor, file)) << c.name;
         EXPECT_EQ (patchText(), before) << c.name;

@@ -96,16 +96,24 @@ void expectPoolRun (TaviroProcessor& processor, const juce::StringArray& keys, i
 inline void expectPooledBefore (const TaviroProcessor& processor, std::initializer_list<const char*> keys, int index)
 {
     for (const auto* key : keys)
+    {
         if (const auto other = processor.indexForKey (key); other >= 0)
+        {
             EXPECT_LT (other, index) << key;
+        }
+    }
 }
 
 /** Expects each of these keys that the pool holds at all to stand after `index`. */
 inline void expectPooledAfter (const TaviroProcessor& processor, std::initializer_list<const char*> keys, int index)
 {
     for (const auto* key : keys)
+    {
         if (const auto other = processor.indexForKey (key); other >= 0)
+        {
             EXPECT_GT (other, index) << key;
+        }
+    }
 }
 
 } // namespace taviro::test

@@ -3,7 +3,9 @@
 
 #include "generation/Morpher.h"
 #include "generation/PatchLibrary.h"
+#include "modules/Bridge.h"
 #include "modules/FlightComputer.h"
+#include "modules/WaveformReactor.h"
 
 #include <functional>
 #include <map>
@@ -135,7 +137,9 @@ TEST_F (MorpherTest, ShortMorphTimesJumpToTheSlotsPatch)
 
         for (const auto& [id, value] : valuesOf (processor))
             if (! id.startsWith ("prg"))
+            {
                 EXPECT_EQ (value, expected.at (id)) << id << " at morph time " << morphTime;
+            }
     }
 }
 
@@ -198,7 +202,9 @@ TEST_F (MorpherTest, LongerMorphsGlideWithSmoothstepFromTheOldValues)
 
     for (const auto& [id, value] : valuesOf (processor))
         if (! id.startsWith ("prg"))
+        {
             EXPECT_NEAR (value, target.at (id), 0.0006f) << id;
+        }
 
     // Once finished, further ticks write nothing.
     const auto settled = valuesOf (processor);
@@ -296,7 +302,7 @@ TEST_F (MorpherTest, LibraryPatchesLoadWithTheirCablesAndKeepTheSlotReferences)
             const juce::ScopedLock edit (p.getGraph().getEditLock());
             p.getGraph().commit ({});
         }
-        p.getGraph().addCable ({ p.indexForKey ("osc1"), 0, p.indexForKey ("out"), 0 });
+        p.getGraph().addCable ({ p.indexForKey ("osc1"), WaveformReactor::finalOut, p.indexForKey ("out"), Bridge::in1 });
     });
 
     setParameter ("prgA.morph", 0.0f);
@@ -342,7 +348,9 @@ TEST_F (MorpherTest, PatchSequencerSettingsSurviveTheLoad)
 
         for (const auto& [id, value] : valuesOf (processor))
             if (id.startsWith ("prg"))
+            {
                 EXPECT_EQ (value, before.at (id)) << id << " with " << ref;
+            }
 
         EXPECT_NE (normalised ("osc1.timbre"), before.at ("osc1.timbre")) << ref;  // the rest was loaded
     }
@@ -395,7 +403,7 @@ TEST_F (MorpherTest, UnreadableLibraryFilesClearTheSlotAndChangeNothing)
     setParameter ("prgA.morph", 0.0f);
     setParameter ("osc1.timbre", 6.5f);
     processor.parameters.state.setProperty ("patchName", "Keep Me", nullptr);
-    processor.addCableAndPersist (cable ("osc2", 0, "out", 1));
+    processor.addCableAndPersist (cable ("osc2", WaveformReactor::finalOut, "out", Bridge::in1 + 1));
 
     const auto values = valuesOf (processor);
     const auto cables = processor.getGraph().copyCables();
@@ -404,7 +412,9 @@ TEST_F (MorpherTest, UnreadableLibraryFilesClearTheSlotAndChangeNothing)
     for (const auto& c : cases)
     {
         if (c.content != nullptr)
+        {
             ASSERT_TRUE (juce::File (c.ref.substring (2)).replaceWithText (c.content)) << c.name;
+        }
 
         processor.setSlotRef (3, c.ref);
         processor.setSlotRef (4, "f:9");

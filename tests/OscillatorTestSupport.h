@@ -7,6 +7,7 @@
 
 #include "engine/TaviroProcessor.h"
 #include "tests/SharedProcessorTest.h"
+#include "tests/SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,13 @@ constexpr int kBlock = 256;
     to their defaults after each test. */
 using OscillatorFixture = SharedProcessorTest;
 
-using InputFn = std::function<float (int sampleIndex)>;
+using SampleFn = std::function<float (int sampleIndex)>;
 
 /** Renders `total` samples in blocks of `block` (the module must be prepared
     for at least that block size). Inputs are filled from the functions (null
     leaves an input at 0); each output is collected into one long signal. */
 inline std::vector<std::vector<float>> render (Module& module, int total, int block = kBlock,
-                                               std::vector<InputFn> inputFns = {})
+                                               std::vector<SampleFn> inputFns = {})
 {
     std::vector<std::vector<float>> out (module.outputs.size());
 
@@ -53,45 +54,6 @@ inline std::vector<std::vector<float>> render (Module& module, int total, int bl
     }
 
     return out;
-}
-
-/** Frequency from the rising zero crossings of x[from, to), each located by
-    linear interpolation between the samples around it. */
-inline double zeroCrossingFrequency (const std::vector<float>& x, size_t from = 0, size_t to = 0, double rate = kRate)
-{
-    if (to == 0 || to > x.size())
-        to = x.size();
-
-    double first = -1.0, last = -1.0;
-    int count = 0;
-
-    for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
-    {
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-        {
-            const auto at = (double) (i - 1) + (double) -x[i - 1] / ((double) x[i] - (double) x[i - 1]);
-
-            if (count == 0)
-                first = at;
-
-            last = at;
-            ++count;
-        }
-    }
-
-    return count < 2 ? 0.0 : (count - 1) * rate / (last - first);
-}
-
-/** Amplitude of the component at `hz` in x[from, from + count). */
-inline double toneAmplitude (const std::vector<float>& x, double hz, size_t from, size_t count, double rate = kRate)
-{
-    std::complex<double> sum;
-    const auto w = 2.0 * juce::MathConstants<double>::pi * hz / rate;
-
-    for (size_t i = 0; i < count; ++i)
-        sum += (double) x[from + i] * std::polar (1.0, -w * (double) i);
-
-    return 2.0 * std::abs (sum) / (double) count;
 }
 
 /** A window of whole periods of `hz` (to the nearest sample) starting at `from`. */
@@ -164,7 +126,7 @@ protected:
 
     /** Renders 4096 samples with the two inputs once in blocks of kBlock and
         once in blocks cycling through `sizes`; every output must match. */
-    void expectSeamlessBlocks (const InputFn& first, const InputFn& second, const std::vector<int>& sizes) const
+    void expectSeamlessBlocks (const SampleFn& first, const SampleFn& second, const std::vector<int>& sizes) const
     {
         constexpr int total = 4096;
 
@@ -237,7 +199,7 @@ protected:
         must stay within [0, 1] after every setting. */
     int countExtremeFaults (Osc& osc, const std::vector<const char*>& suffixes, int seed)
     {
-        const InputFn patterns[] = {
+        const SampleFn patterns[] = {
             [] (int) { return 1.0e6f; },
             [] (int) { return -1.0e6f; },
             [] (int i) { return i % 2 == 0 ? 1.0e6f : -1.0e6f; },

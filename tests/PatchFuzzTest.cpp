@@ -113,8 +113,10 @@ protected:
     {
         for (auto* p : processor.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            {
                 ASSERT_TRUE (std::isfinite (processor.parameters.getRawParameterValue (ranged->getParameterID())->load()))
                     << ranged->getParameterID();
+            }
     }
 
     void expectFiniteAudio()

@@ -4,6 +4,8 @@
 #include "generation/PatchLibrary.h"
 #include "engine/PatchFile.h"
 #include "mobile/MobileSession.h"
+#include "modules/Bridge.h"
+#include "modules/WaveformReactor.h"
 
 #include <atomic>
 #include <cmath>
@@ -443,7 +445,9 @@ TEST (PatchLibrarySave, FailedSavesLeaveTheDiskAsItWas)
         EXPECT_EQ (joined (entryNames (temp.get())), joined (entriesBefore)) << c.what;
 
         if (root.getChildFile ("My Patches").isDirectory())
+        {
             EXPECT_EQ (joined (entryNames (root.getChildFile ("My Patches"))), joined (myPatchesBefore)) << c.what;
+        }
 
         if (hasEarlier)
         {
@@ -614,7 +618,7 @@ TEST_F (QuickSave, SameNameTwiceNumbersTheSecondAndKeepsTheFirst)
 TEST_F (QuickSave, ChangesNothingButThePatchName)
 {
     // A patch with history, a changed knob, a cable and an earlier name.
-    processor.performPatchChange ([&] { processor.addCableAndPersist (cable ("osc2", 0, "out", 1)); });
+    processor.performPatchChange ([&] { processor.addCableAndPersist (cable ("osc2", taviro::WaveformReactor::finalOut, "out", taviro::Bridge::in1 + 1)); });
     setParameter ("envA1.attack", 2.5f);
     processor.parameters.state.setProperty ("patchName", "Old Name", nullptr);
 
@@ -647,7 +651,7 @@ TEST_F (QuickSave, ChangesNothingButThePatchName)
 TEST_F (QuickSave, SavedFileRestoresThePatchWithItsName)
 {
     setParameter ("osc1.coarse", 440.0f);
-    processor.addCableAndPersist (cable ("osc3", 0, "out", 0));
+    processor.addCableAndPersist (cable ("osc3", taviro::WaveformReactor::finalOut, "out", taviro::Bridge::in1));
     setCabinet (12, "midi,osc1,osc3,out");
     juce::Random rng (5);
     const auto file = processor.quickSavePatch (rng, temp.get());

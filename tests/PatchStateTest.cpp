@@ -1,5 +1,10 @@
 #include "ProcessorFixture.h"
+
+#include "modules/Bridge.h"
+#include "modules/Bulkhead.h"
 #include "modules/MemoryCore.h"
+#include "modules/Translator.h"
+#include "modules/UncertaintyDrive.h"
 
 using namespace taviro;
 
@@ -180,11 +185,11 @@ protected:
 
     std::vector<Cable> wanted()
     {
-        return { cable ("souA", 0, "out", 0),   // white → in1
-                 cable ("midi", 0, "mmA", 0),   // pitch → bay 1 in
-                 cable ("souA", 3, "mmA", 1),   // fluct1 → bay 1 mod
-                 cable ("mmA", 2, "out", 1),    // bay 3 out → in2
-                 cable ("souA", 1, "mmA", 4) }; // pink → bay 3 in
+        return { cable ("souA", UncertaintyDrive::white, "out", Bridge::in1),   // white → in1
+                 cable ("midi", Translator::pitchOut, "mmA", Bulkhead::bayIn (0)),   // pitch → bay 1 in
+                 cable ("souA", UncertaintyDrive::fluct1, "mmA", Bulkhead::bayMod (0)),   // fluct1 → bay 1 mod
+                 cable ("mmA", Bulkhead::bayOut (2), "out", Bridge::in1 + 1),    // bay 3 out → in2
+                 cable ("souA", UncertaintyDrive::pink, "mmA", Bulkhead::bayIn (2)) }; // pink → bay 3 in
     }
 };
 } // namespace
@@ -203,13 +208,13 @@ TEST_F (CabledPatchStateTest, RebuildRules)
 {
     const struct { const char* cables; std::vector<Cable> expected; const char* why; } cases[] = {
         { "<CABLES><CABLE sk=\"souA\" sp=\"0\" dk=\"out\" dp=\"0\"/><CABLE sk=\"souA\" sp=\"0\" dk=\"out\" dp=\"0\"/></CABLES>",
-          { cable ("souA", 0, "out", 0) }, "a duplicate entry loads once" },
+          { cable ("souA", UncertaintyDrive::white, "out", Bridge::in1) }, "a duplicate entry loads once" },
         { "<CABLES><CABLE sk=\"souA\" sp=\"2\" dk=\"out\" dp=\"3\"/></CABLES>",
-          { cable ("souA", 2, "out", 3) }, "ports written as text" },
+          { cable ("souA", UncertaintyDrive::red, "out", Bridge::in1 + 3) }, "ports written as text" },
         { "<CABLES><CABLE sk=\"souA\" dk=\"out\"/></CABLES>",
-          { cable ("souA", 0, "out", 0) }, "missing ports read as 0" },
+          { cable ("souA", UncertaintyDrive::white, "out", Bridge::in1) }, "missing ports read as 0" },
         { "<CABLES><CABLE sk=\"souA\" sp=\"0\" dk=\"mmA\" dp=\"0\"/><CABLE sk=\"midi\" sp=\"1\" dk=\"mmA\" dp=\"3\"/><WIRE sk=\"souA\" sp=\"1\" dk=\"out\" dp=\"2\"/></CABLES>",
-          { cable ("midi", 1, "mmA", 3), cable ("souA", 1, "out", 2) }, "an invalid entry is dropped, children of any type count" },
+          { cable ("midi", Translator::pulseOut, "mmA", Bulkhead::bayMod (1)), cable ("souA", UncertaintyDrive::pink, "out", Bridge::in1 + 2) }, "an invalid entry is dropped, children of any type count" },
         { "<CABLES><CABLE sk=\"souA\" sp=\"0\" dk=\"mmA\" dp=\"0\"/></CABLES>",
           defaultCables(), "only an audio output into a control input: the default cables" },
     };
@@ -226,7 +231,7 @@ TEST_F (CabledPatchStateTest, RemovingAModuleFromTheCaseTakesItsCables)
     processor.writePlacements ({ { "midi", 0 }, { "souA", 1 }, { "mmA", 2 }, { "out", 3 } });
     processor.removeFromCase ("souA");
 
-    EXPECT_EQ (processor.getGraph().copyCables(), (std::vector<Cable> { cable ("midi", 0, "mmA", 0), cable ("mmA", 2, "out", 1) }));
+    EXPECT_EQ (processor.getGraph().copyCables(), (std::vector<Cable> { cable ("midi", Translator::pitchOut, "mmA", Bulkhead::bayIn (0)), cable ("mmA", Bulkhead::bayOut (2), "out", Bridge::in1 + 1) }));
     EXPECT_EQ (cabinetModules(), "midi@0,mmA@2,out@3");
     EXPECT_EQ (processor.parameters.state.getChildWithName ("CABLES").getNumChildren(), 2);
     EXPECT_FALSE (processor.getGraph().isActive (processor.indexForKey ("souA")));
@@ -236,7 +241,7 @@ TEST_F (CabledPatchStateTest, CableEditsPersistAndUndo)
 {
     int notified = 0;
     processor.onPatchChanged = [&] { ++notified; };
-    const auto extra = cable ("souA", 2, "out", 3);
+    const auto extra = cable ("souA", UncertaintyDrive::red, "out", Bridge::in1 + 3);
 
     processor.performPatchChange ([&] { processor.addCableAndPersist (extra); });
     EXPECT_EQ (processor.parameters.state.getChildWithName ("CABLES").getNumChildren(), 6);
@@ -248,7 +253,7 @@ TEST_F (CabledPatchStateTest, CableEditsPersistAndUndo)
     EXPECT_TRUE (processor.moveCableAndPersist (extra, extra));
     EXPECT_EQ (processor.getGraph().copyCables().back(), extra);
 
-    const auto moved = cable ("souA", 2, "out", 2);
+    const auto moved = cable ("souA", UncertaintyDrive::red, "out", Bridge::in1 + 2);
     EXPECT_TRUE (processor.moveCableAndPersist (extra, moved));
     EXPECT_FALSE (processor.moveCableAndPersist (extra, moved));
     EXPECT_EQ (processor.getGraph().copyCables()[5], moved);

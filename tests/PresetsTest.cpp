@@ -1,6 +1,12 @@
 #include "generation/Presets.h"
 #include "tests/ProcessorFixture.h"
 
+#include "modules/Bridge.h"
+#include "modules/Conflux.h"
+#include "modules/UncertaintyDrive.h"
+#include "modules/VectorField.h"
+#include "modules/WaveformReactor.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,15 +59,6 @@ juce::String listed (const presets::Def& def)
         items.add (id + " " + sixDigits (value));
 
     return items.joinIntoString (", ");
-}
-
-const presets::Def& entryNamed (const juce::String& name)
-{
-    for (const auto& def : presets::factory())
-        if (def.name == name)
-            return def;
-
-    throw std::runtime_error ("no entry " + name.toStdString());
 }
 
 int scaleNotes (int scale)
@@ -197,7 +194,9 @@ TEST (PresetsTable, FinishingGivesEveryEntryAReverbOrDryReturnsAndClockedLayouts
         }
 
         if (def.category == "FX" || def.category == "Atmospheric")
+        {
             EXPECT_TRUE (hasReverb);
+        }
 
         const auto clocked = def.layout == presets::sequenceLayout || def.layout == presets::orbitLayout
                              || def.layout == presets::rhythmLayout;
@@ -389,9 +388,9 @@ TEST_F (ApplyPresetTest, EachLayoutReplacesEveryCableAndTheCabinetList)
     {
         SCOPED_TRACE (layout);
         // Cables into modules that no layout places: they must go too.
-        processor.addCableAndPersist (cable ("osc3", 0, "mixA", 0));
-        processor.addCableAndPersist (cable ("mixA", 0, "out", 1));
-        processor.addCableAndPersist (cable ("souB", 0, "rtrA", 0));
+        processor.addCableAndPersist (cable ("osc3", WaveformReactor::finalOut, "mixA", Conflux::in1));
+        processor.addCableAndPersist (cable ("mixA", Conflux::outL, "out", Bridge::in1 + 1));
+        processor.addCableAndPersist (cable ("souB", UncertaintyDrive::white, "rtrA", VectorField::in1));
 
         processor.applyPreset (programOfLayout[layout]);
         EXPECT_EQ (graphCables(), layoutCables (layout));
@@ -435,7 +434,7 @@ TEST_F (ApplyPresetTest, ApplyingRemovesThePatchNameAndIdea)
 TEST_F (ApplyPresetTest, OutOfRangeProgramsChangeNothing)
 {
     setParameter ("osc1.timbre", 9.0f);
-    processor.addCableAndPersist (cable ("osc3", 0, "mixA", 0));
+    processor.addCableAndPersist (cable ("osc3", WaveformReactor::finalOut, "mixA", Conflux::in1));
     const auto before = patchText();
 
     for (int program : { -1, 112, 1000 })
@@ -455,7 +454,7 @@ TEST_F (ApplyPresetTest, SetCurrentProgramAppliesOnlyAnotherNumber)
 
     // The same number again keeps a knob moved since.
     setParameter ("osc1.timbre", 9.5f);
-    processor.addCableAndPersist (cable ("osc3", 0, "mixA", 0));
+    processor.addCableAndPersist (cable ("osc3", WaveformReactor::finalOut, "mixA", Conflux::in1));
     processor.setCurrentProgram (3);
     EXPECT_FLOAT_EQ (parameterValue ("osc1.timbre"), 9.5f);
     EXPECT_EQ (graphCables().size(), layoutCables (presets::melodicLayout).size() + 1);

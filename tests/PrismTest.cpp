@@ -32,7 +32,7 @@ protected:
 
         rig.run (kSettle);
         const auto out = rig.run (kWindow);
-        return amplitudeAt (undoSaturation (out[0], 1.4), probe, kRate) / (0.2 * amplitude);
+        return sineAmplitude (undoSaturation (out[0], 1.4), probe, kRate) / (0.2 * amplitude);
     }
 };
 
@@ -165,7 +165,7 @@ TEST_F (PrismTest, FiltersAreIndependent)
     EXPECT_EQ (prism.indicators[2].load(), 0.0f);
 
     // Filter 2 low-passes at its own 5 kHz cutoff (Level 7: drive 0.98).
-    const auto gain = amplitudeAt (undoSaturation (out[1], 1.4 * 0.7), 5000.0, kRate) / 0.02;
+    const auto gain = sineAmplitude (undoSaturation (out[1], 1.4 * 0.7), 5000.0, kRate) / 0.02;
     EXPECT_NEAR (gain, 0.5, 0.005);
 }
 
@@ -202,7 +202,7 @@ TEST_F (PrismTest, LevelDrivesASoftSaturator)
     rig.run (kSettle);
     const auto out = rig.run (kWindow);
     const std::vector<double> y (out[0].begin(), out[0].end());
-    EXPECT_NEAR (amplitudeAt (y, 100.0, kRate) / 0.001, 0.98, 0.005);
+    EXPECT_NEAR (sineAmplitude (y, 100.0, kRate) / 0.001, 0.98, 0.005);
 }
 
 TEST_F (PrismTest, IndicatorFollowsTheBlockPeak)

@@ -74,8 +74,8 @@ TEST_F (PulsarTest, PortsComeInPanelOrder)
     auto m = make ("penA");
     ASSERT_EQ (m->inputs.size(), 2u);
     ASSERT_EQ (m->outputs.size(), 5u);
-    EXPECT_EQ (m->inputs[0].name, "clkIn");
-    EXPECT_EQ (m->inputs[1].name, "ratIn");
+    EXPECT_EQ (m->inputs[Pulsar::clkIn].name, "clkIn");
+    EXPECT_EQ (m->inputs[Pulsar::ratIn].name, "ratIn");
     const char* names[] = { "tick", "divA", "divB", "ratchet", "tock" };
     for (int i = 0; i < 5; ++i)
     {

@@ -9,7 +9,11 @@
 #include "tests/ProcessorFixture.h"
 #include "tests/ProcessorRender.h"
 
+#include "modules/Bridge.h"
+#include "modules/Conflux.h"
 #include "modules/FlightComputer.h"
+#include "modules/TimeRift.h"
+#include "modules/VoidChamber.h"
 
 #include <gtest/gtest.h>
 
@@ -567,10 +571,10 @@ TEST_F (RandomPatchTest, EffectsOfARackWithoutVoicesStillReachTheOutputStage)
     const std::vector<Case> cases {
         // Output module only: of its returns in2, in3 and in4 the delay takes
         // the second, the reverb the last for both sides.
-        { "dlyA@0,revA@1,out@2", { { "dlyA", 0, "out", 2 }, { "revA", 0, "out", 3 }, { "revA", 1, "out", 3 } } },
+        { "dlyA@0,revA@1,out@2", { { "dlyA", TimeRift::outA, "out", Bridge::in1 + 2 }, { "revA", VoidChamber::outL, "out", Bridge::in1 + 3 }, { "revA", VoidChamber::outR, "out", Bridge::in1 + 3 } } },
         // A mixer has two returns: delay into reverb, reverb into the returns.
         { "mixA@0,dlyA@1,revA@2,out@3",
-          { { "dlyA", 0, "revA", 0 }, { "dlyA", 1, "revA", 1 }, { "revA", 0, "mixA", 4 }, { "revA", 1, "mixA", 5 } } },
+          { { "dlyA", TimeRift::outA, "revA", VoidChamber::inL }, { "dlyA", TimeRift::outB, "revA", VoidChamber::inR }, { "revA", VoidChamber::outL, "mixA", Conflux::in1 + 4 }, { "revA", VoidChamber::outR, "mixA", Conflux::in1 + 5 } } },
     };
 
     setSetting ("rpDensity", 0.5);

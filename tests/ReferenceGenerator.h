@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/DspHelpers.h"
+
 #include <cstdint>
 
 namespace taviro::test
@@ -12,13 +14,7 @@ struct XorShiftStar
 {
     std::uint64_t x;
 
-    float next()
-    {
-        x ^= x >> 12;
-        x ^= x << 25;
-        x ^= x >> 27;
-        return (float) ((double) ((x * 0x2545F4914F6CDD1Dull) >> 40) / 16777216.0);
-    }
+    float next() { return dsp::nextXorShiftStar (x); }
 };
 
 } // namespace taviro::test

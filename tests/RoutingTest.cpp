@@ -3,7 +3,23 @@
 #include "generation/KnobVariation.h"
 #include "generation/RandomDraws.h"
 #include "generation/Routing.h"
+#include "modules/Bridge.h"
+#include "modules/Conflux.h"
+#include "modules/Doppler.h"
+#include "modules/FlightPath.h"
+#include "modules/IrisGate.h"
 #include "modules/MemoryCore.h"
+#include "modules/Prism.h"
+#include "modules/Pulsar.h"
+#include "modules/Spectra.h"
+#include "modules/ThrusterArray.h"
+#include "modules/TimeRift.h"
+#include "modules/Translator.h"
+#include "modules/UncertaintyDrive.h"
+#include "modules/VectorField.h"
+#include "modules/VoidChamber.h"
+#include "modules/WarpCore.h"
+#include "modules/WaveformReactor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,20 +79,20 @@ const char* const kBusyRack[] = { "midi", "seq",  "osc1", "osc2", "twsA", "envA"
                                   "shfA", "spcA", "loopA", "prgA", "kbd", "rtrA", "out" };
 
 const Wire kBusyCables[] = {
-    { "seq", 0, "osc1", 0 },   // cvA → pitch
-    { "seq", 1, "envA", 0 },   // pulseA → trig1
-    { "osc1", 0, "lpgA", 0 },
-    { "envA", 0, "lpgA", 4 },
-    { "lpgA", 0, "fltA", 0 },
-    { "fltA", 0, "out", 0 },
-    { "fltA", 0, "revA", 0 },
-    { "revA", 0, "out", 1 },
-    { "midi", 0, "osc2", 0 },
-    { "midi", 1, "envB", 0 },
-    { "osc2", 0, "lpgA", 1 },
-    { "envB", 0, "lpgA", 5 },
-    { "lpgA", 1, "out", 0 },
-    { "souA", 3, "fltA", 3 },
+    { "seq", FlightPath::cvA, "osc1", WaveformReactor::pitchIn },   // cvA → pitch
+    { "seq", FlightPath::pulseA, "envA", ThrusterArray::trig1 },   // pulseA → trig1
+    { "osc1", WaveformReactor::finalOut, "lpgA", IrisGate::in1 },
+    { "envA", ThrusterArray::env1, "lpgA", IrisGate::cv1 },
+    { "lpgA", IrisGate::out1, "fltA", Prism::in1 },
+    { "fltA", Prism::out1, "out", Bridge::in1 },
+    { "fltA", Prism::out1, "revA", VoidChamber::inL },
+    { "revA", VoidChamber::outL, "out", Bridge::in1 + 1 },
+    { "midi", Translator::pitchOut, "osc2", WaveformReactor::pitchIn },
+    { "midi", Translator::pulseOut, "envB", ThrusterArray::trig1 },
+    { "osc2", WaveformReactor::finalOut, "lpgA", IrisGate::in1 + 1 },
+    { "envB", ThrusterArray::env1, "lpgA", IrisGate::cv1 + 1 },
+    { "lpgA", IrisGate::out1 + 1, "out", Bridge::in1 },
+    { "souA", UncertaintyDrive::fluct1, "fltA", Prism::cv1 },
 };
 
 Placements buildBusyPatch (TaviroProcessor& p)
@@ -232,7 +248,7 @@ TEST_F (RoutingTest, RackSkipsExcludedUnknownAndRepeatedKeys)
 TEST_F (RoutingTest, SnapshotHoldsTheGraphCables)
 {
     rack ({ "osc1", "lpgA", "out" });
-    connectAll ({ { "osc1", 0, "lpgA", 0 }, { "lpgA", 0, "out", 0 } });
+    connectAll ({ { "osc1", WaveformReactor::finalOut, "lpgA", IrisGate::in1 }, { "lpgA", IrisGate::out1, "out", Bridge::in1 } });
 
     auto& r = makeRouting();
     EXPECT_EQ (r.cables, graphCables());
@@ -241,17 +257,17 @@ TEST_F (RoutingTest, SnapshotHoldsTheGraphCables)
     EXPECT_TRUE (r.inputs.empty());
 }
 
-TEST_F (RoutingTest, TypeMatchesTheKeyPrefix)
+TEST_F (RoutingTest, TypeTestsReadTheModuleTypeTable)
 {
     rack ({ "osc12" });
     auto& r = makeRouting();
 
-    EXPECT_TRUE (r.type (idx ("osc12"), "osc"));
-    EXPECT_TRUE (r.type (idx ("osc12"), "osc1"));
-    EXPECT_FALSE (r.type (idx ("osc12"), "tws"));
-    EXPECT_TRUE (r.type (idx ("seq2"), "seq"));
-    EXPECT_FALSE (r.type (-1, "osc"));
-    EXPECT_FALSE (r.type (99999, ""));
+    EXPECT_TRUE (r.is<taviro::WaveformReactor> (idx ("osc12")));
+    EXPECT_FALSE (r.is<taviro::WarpCore> (idx ("osc12")));
+    EXPECT_TRUE (r.is<taviro::FlightPath> (idx ("seq2")));
+    EXPECT_TRUE (r.is<taviro::Bridge> (idx ("out")));
+    EXPECT_FALSE (r.is<taviro::WaveformReactor> (-1));
+    EXPECT_FALSE (r.is<taviro::WaveformReactor> (99999));
 }
 
 TEST_F (RoutingTest, SetSkipsMissingHeldAndNonFiniteValues)
@@ -283,7 +299,7 @@ TEST_F (RoutingTest, SetSkipsMissingHeldAndNonFiniteValues)
 TEST_F (RoutingTest, AddRefusesInvalidCablesAndChangesNothing)
 {
     rack ({ "osc1", "envA", "lpgA", "seq", "out" });
-    connect ({ "envA", 0, "lpgA", 4 });
+    connect ({ "envA", ThrusterArray::env1, "lpgA", IrisGate::cv1 });
 
     const auto lpg = idx ("lpgA");
 
@@ -367,12 +383,12 @@ TEST_F (RoutingTest, AddStopsAt192Cables)
 TEST_F (RoutingTest, ReachesFollowsCablesAndSurvivesCycles)
 {
     rack ({ "osc1", "lpgA", "fltA", "dlyA", "revA", "envA", "out" });
-    connectAll ({ { "osc1", 0, "lpgA", 0 },
-                  { "lpgA", 0, "fltA", 0 },
-                  { "fltA", 0, "dlyA", 0 },
-                  { "dlyA", 0, "fltA", 1 },  // feedback loop between filter and delay
-                  { "dlyA", 1, "out", 0 },
-                  { "envA", 0, "lpgA", 4 } });
+    connectAll ({ { "osc1", WaveformReactor::finalOut, "lpgA", IrisGate::in1 },
+                  { "lpgA", IrisGate::out1, "fltA", Prism::in1 },
+                  { "fltA", Prism::out1, "dlyA", TimeRift::inA },
+                  { "dlyA", TimeRift::outA, "fltA", Prism::in1 + 1 },  // feedback loop between filter and delay
+                  { "dlyA", TimeRift::outB, "out", Bridge::in1 },
+                  { "envA", ThrusterArray::env1, "lpgA", IrisGate::cv1 } });
 
     auto& r = makeRouting();
 
@@ -403,7 +419,7 @@ TEST_F (RoutingTest, ReachesFollowsCablesAndSurvivesCycles)
 TEST_F (RoutingTest, CompatibleGuardsPitchAndGateInputs)
 {
     rack ({ "midi", "seq", "rotA", "loopA", "osc1", "twsA", "souA", "envA", "envB", "penA", "mixA", "out" });
-    connect ({ "penA", 0, "envA", 0 });  // the clock triggers envA
+    connect ({ "penA", Pulsar::tick, "envA", ThrusterArray::trig1 });  // the clock triggers envA
 
     auto& r = makeRouting();
 
@@ -453,10 +469,10 @@ TEST_F (RoutingTest, MixerIsASourceOnlyWhenAudioEntersIt)
 
     EXPECT_FALSE (makeRouting().controlSourceReady (mix, 2)) << "no cable";
 
-    connect ({ "souA", 3, "mixA", 6 });  // a pan cv only
+    connect ({ "souA", UncertaintyDrive::fluct1, "mixA", Conflux::panCv1 });  // a pan cv only
     EXPECT_FALSE (makeRouting().controlSourceReady (mix, 2)) << "control cable only";
 
-    connect ({ "osc1", 0, "mixA", 1 });
+    connect ({ "osc1", WaveformReactor::finalOut, "mixA", Conflux::in1 + 1 });
     EXPECT_TRUE (makeRouting().controlSourceReady (mix, 2)) << "audio into in2";
 }
 
@@ -520,25 +536,25 @@ TEST_F (RoutingTest, ModulationInputIsUsefulWhenItsPartCarriesSignal)
         Wire feed;
         bool expected;
     } cases[] = {
-        { "lpgA", 5, { "osc2", 0, "lpgA", 1 }, true },    // cv2 ← in2
-        { "lpgA", 5, { "osc2", 0, "lpgA", 0 }, false },   // another channel is fed
-        { "lpgA", 4, { "osc2", 0, "lpgA", 0 }, true },
-        { "fltA", 4, { "osc2", 0, "fltA", 1 }, true },    // cv2 ← in2
-        { "fltA", 5, { "osc2", 0, "fltA", 1 }, false },
-        { "dlyA", 3, { "osc2", 0, "dlyA", 1 }, true },    // tcvB ← inB
-        { "dlyA", 2, { "osc2", 0, "dlyA", 1 }, false },
-        { "rtrA", 5, { "osc2", 0, "rtrA", 1 }, true },    // xcv2 ← in2
-        { "rtrA", 9, { "osc2", 0, "rtrA", 1 }, true },    // ycv2 ← in2
-        { "rtrA", 8, { "osc2", 0, "rtrA", 1 }, false },   // ycv1
-        { "mixA", 7, { "osc2", 0, "mixA", 1 }, true },    // panCv2 ← in2
-        { "mixA", 6, { "osc2", 0, "mixA", 1 }, false },
-        { "osc1", 1, { "osc1", 0, "out", 0 }, true },     // any cable at all
-        { "osc1", 1, { "seq", 1, "envA", 0 }, false },
-        { "twsA", 1, { "seq", 0, "twsA", 0 }, true },
-        { "shfA", 1, { "shfA", 2, "out", 3 }, true },
-        { "spcA", 2, { "osc2", 0, "spcA", 1 }, true },
-        { "envA", 0, { "osc2", 0, "out", 0 }, true },     // anything else: always
-        { "penA", 1, { "osc2", 0, "out", 0 }, true },
+        { "lpgA", 5, { "osc2", WaveformReactor::finalOut, "lpgA", IrisGate::in1 + 1 }, true },    // cv2 ← in2
+        { "lpgA", 5, { "osc2", WaveformReactor::finalOut, "lpgA", IrisGate::in1 }, false },   // another channel is fed
+        { "lpgA", 4, { "osc2", WaveformReactor::finalOut, "lpgA", IrisGate::in1 }, true },
+        { "fltA", 4, { "osc2", WaveformReactor::finalOut, "fltA", Prism::in1 + 1 }, true },    // cv2 ← in2
+        { "fltA", 5, { "osc2", WaveformReactor::finalOut, "fltA", Prism::in1 + 1 }, false },
+        { "dlyA", 3, { "osc2", WaveformReactor::finalOut, "dlyA", TimeRift::inB }, true },    // tcvB ← inB
+        { "dlyA", 2, { "osc2", WaveformReactor::finalOut, "dlyA", TimeRift::inB }, false },
+        { "rtrA", 5, { "osc2", WaveformReactor::finalOut, "rtrA", VectorField::in1 + 1 }, true },    // xcv2 ← in2
+        { "rtrA", 9, { "osc2", WaveformReactor::finalOut, "rtrA", VectorField::in1 + 1 }, true },    // ycv2 ← in2
+        { "rtrA", 8, { "osc2", WaveformReactor::finalOut, "rtrA", VectorField::in1 + 1 }, false },   // ycv1
+        { "mixA", 7, { "osc2", WaveformReactor::finalOut, "mixA", Conflux::in1 + 1 }, true },    // panCv2 ← in2
+        { "mixA", 6, { "osc2", WaveformReactor::finalOut, "mixA", Conflux::in1 + 1 }, false },
+        { "osc1", 1, { "osc1", WaveformReactor::finalOut, "out", Bridge::in1 }, true },     // any cable at all
+        { "osc1", 1, { "seq", FlightPath::pulseA, "envA", ThrusterArray::trig1 }, false },
+        { "twsA", 1, { "seq", FlightPath::cvA, "twsA", WarpCore::pitchIn }, true },
+        { "shfA", 1, { "shfA", Doppler::ringOut, "out", Bridge::in1 + 3 }, true },
+        { "spcA", 2, { "osc2", WaveformReactor::finalOut, "spcA", Spectra::modIn }, true },
+        { "envA", 0, { "osc2", WaveformReactor::finalOut, "out", Bridge::in1 }, true },     // anything else: always
+        { "penA", 1, { "osc2", WaveformReactor::finalOut, "out", Bridge::in1 }, true },
     };
 
     for (const auto& c : cases)
@@ -597,7 +613,7 @@ TEST_F (RoutingTest, WakingAnEnvelopeWithAFreeTriggerMakesItCycle)
 TEST_F (RoutingTest, WakingATriggeredEnvelopeLeavesIt)
 {
     rack ({ "envB", "seq" });
-    connect ({ "seq", 1, "envB", 1 });
+    connect ({ "seq", FlightPath::pulseA, "envB", ThrusterArray::trig1 + 1 });
     setParameter ("envB2.mode", 0.0f);
     setParameter ("envB2.attack", 5.0f);
 
@@ -662,7 +678,7 @@ TEST_F (RoutingTest, WakingASampledOutputClocksItsSampler)
 TEST_F (RoutingTest, ModulateRefusesFullInputsAndMissingSources)
 {
     rack ({ "osc1", "souA", "souB", "seq", "fltA" });
-    connectAll ({ { "souA", 3, "fltA", 3 }, { "souA", 4, "fltA", 4 }, { "souB", 3, "fltA", 4 } });
+    connectAll ({ { "souA", UncertaintyDrive::fluct1, "fltA", Prism::cv1 }, { "souA", UncertaintyDrive::fluct2, "fltA", Prism::cv1 + 1 }, { "souB", UncertaintyDrive::fluct1, "fltA", Prism::cv1 + 1 } });
 
     const struct
     {
@@ -697,7 +713,7 @@ TEST_F (RoutingTest, ModulateRefusesFullInputsAndMissingSources)
     }
 
     // Three cables are the most even heavy stacking allows.
-    connect ({ "souB", 4, "fltA", 4 });
+    connect ({ "souB", UncertaintyDrive::fluct2, "fltA", Prism::cv1 + 1 });
     Options heavy;
     heavy.stack = 1.0f;
     auto& r = makeRouting (heavy);
@@ -710,7 +726,7 @@ TEST_F (RoutingTest, ModulateRefusesFullInputsAndMissingSources)
     empty.sources = { at ("souA", 6) };  // srv1 may not drive a pitch input
     EXPECT_EQ (empty.modulate (at ("osc1", 0), false), 0);
 
-    connect ({ "seq", 0, "osc1", 0 });
+    connect ({ "seq", FlightPath::cvA, "osc1", WaveformReactor::pitchIn });
     auto& taken = makeRouting();
     taken.sources = { at ("seq", 0) };   // already cabled into the input
     EXPECT_EQ (taken.modulate (at ("osc1", 0), true), 0);
@@ -727,10 +743,10 @@ protected:
     {
         RoutingTest::SetUp();
         rack ({ "seq", "osc1", "envA", "souA", "souB", "fltA" });
-        connectAll ({ { "osc1", 0, "fltA", 0 },
-                      { "souA", 3, "fltA", 3 },      // what the stacked input already holds
-                      { "souB", 3, "osc1", 1 },      // souB fluct1 is in use
-                      { "seq", 1, "envA", 0 } });   // seq pulseA is in use
+        connectAll ({ { "osc1", WaveformReactor::finalOut, "fltA", Prism::in1 },
+                      { "souA", UncertaintyDrive::fluct1, "fltA", Prism::cv1 },      // what the stacked input already holds
+                      { "souB", UncertaintyDrive::fluct1, "osc1", WaveformReactor::timbreIn },      // souB fluct1 is in use
+                      { "seq", FlightPath::pulseA, "envA", ThrusterArray::trig1 } });   // seq pulseA is in use
     }
 
     struct Candidate
@@ -866,7 +882,7 @@ TEST_F (RoutingTest, TriggeringAnEnvelopeMakesItStrikeUnlessItCycles)
 TEST_F (RoutingTest, ModulateWakesTheSourceItUses)
 {
     rack ({ "envB", "osc1", "fltA" });
-    connect ({ "osc1", 0, "fltA", 0 });
+    connect ({ "osc1", WaveformReactor::finalOut, "fltA", Prism::in1 });
     setParameter ("envB1.mode", 0.0f);
 
     auto& r = makeRouting();
@@ -887,18 +903,18 @@ TEST_F (RoutingTest, BranchIntoRefusesWhatCannotBeInserted)
         juce::StringArray rack;
         std::vector<Wire> wires;
     } cases[] = {
-        { "the output module", "out", { "osc1", "out" }, { { "osc1", 0, "out", 1 } } },
-        { "no audio inputs", "envA", { "osc1", "envA", "out" }, { { "osc1", 0, "out", 1 } } },
+        { "the output module", "out", { "osc1", "out" }, { { "osc1", WaveformReactor::finalOut, "out", Bridge::in1 + 1 } } },
+        { "no audio inputs", "envA", { "osc1", "envA", "out" }, { { "osc1", WaveformReactor::finalOut, "out", Bridge::in1 + 1 } } },
         { "all audio inputs taken", "dlyA", { "osc1", "dlyA", "out" },
-          { { "osc1", 0, "dlyA", 0 }, { "osc1", 1, "dlyA", 1 } } },
+          { { "osc1", WaveformReactor::finalOut, "dlyA", TimeRift::inA }, { "osc1", WaveformReactor::sineOut, "dlyA", TimeRift::inB } } },
         { "filter bank main input taken", "spcA", { "osc1", "spcA", "out" },
-          { { "osc1", 0, "spcA", 0 }, { "osc1", 1, "out", 0 } } },
+          { { "osc1", WaveformReactor::finalOut, "spcA", Spectra::audioIn }, { "osc1", WaveformReactor::sineOut, "out", Bridge::in1 } } },
         { "no module carries a cable", "fltA", { "osc1", "fltA", "out" }, {} },
-        { "only an unfed gate channel", "fltA", { "fltA", "envA", "lpgA", "out" }, { { "envA", 0, "lpgA", 4 } } },
+        { "only an unfed gate channel", "fltA", { "fltA", "envA", "lpgA", "out" }, { { "envA", ThrusterArray::env1, "lpgA", IrisGate::cv1 } } },
         { "only its own downstream", "fltA", { "fltA", "lpgA", "out" },
-          { { "fltA", 0, "lpgA", 0 }, { "lpgA", 0, "out", 0 } } },
-        { "a processor without audio input", "fltA", { "fltA", "shfA", "envA", "out" }, { { "envA", 0, "shfA", 1 } } },
-        { "the tap is outside the rack", "fltA", { "fltA", "out" }, { { "osc1", 0, "out", 0 } } },
+          { { "fltA", Prism::out1, "lpgA", IrisGate::in1 }, { "lpgA", IrisGate::out1, "out", Bridge::in1 } } },
+        { "a processor without audio input", "fltA", { "fltA", "shfA", "envA", "out" }, { { "envA", ThrusterArray::env1, "shfA", Doppler::cvIn } } },
+        { "the tap is outside the rack", "fltA", { "fltA", "out" }, { { "osc1", WaveformReactor::finalOut, "out", Bridge::in1 } } },
     };
 
     for (const auto& c : cases)
@@ -927,10 +943,10 @@ TEST_F (RoutingTest, BranchIntoFeedsAFreeInputFromATapAndCablesTheOutput)
     {
         clearCables (processor);
         rack ({ "osc1", "lpgA", "dlyA", "fltA", "shfA", "out" });
-        connectAll ({ { "osc1", 0, "lpgA", 0 },   // lpgA channel 1 is fed, the others are not
-                      { "lpgA", 0, "out", 0 },
-                      { "lpgA", 0, "dlyA", 1 },   // dlyA channel B is fed
-                      { "dlyA", 1, "out", 1 } });
+        connectAll ({ { "osc1", WaveformReactor::finalOut, "lpgA", IrisGate::in1 },   // lpgA channel 1 is fed, the others are not
+                      { "lpgA", IrisGate::out1, "out", Bridge::in1 },
+                      { "lpgA", IrisGate::out1, "dlyA", TimeRift::inB },   // dlyA channel B is fed
+                      { "dlyA", TimeRift::outB, "out", Bridge::in1 + 1 } });
 
         auto& r = makeRouting ({}, seed);
         const auto before = graphCables();
@@ -972,7 +988,7 @@ TEST_F (RoutingTest, BranchIntoDrawsInputsThenTapsThenTheOutputs)
     {
         clearCables (processor);
         rack ({ "osc1", "mixA", "out" });
-        connect ({ "osc1", 0, "out", 0 });
+        connect ({ "osc1", WaveformReactor::finalOut, "out", Bridge::in1 });
 
         juce::Random oracle (seed);
         std::vector<int> freeInputs { 0, 1, 2, 3, 4, 5 };
@@ -999,7 +1015,7 @@ TEST_F (RoutingTest, BranchIntoNeverClosesALoop)
     {
         clearCables (processor);
         rack ({ "osc1", "fltA", "lpgA", "revA", "out" });
-        connectAll ({ { "osc1", 0, "fltA", 0 }, { "fltA", 0, "lpgA", 0 }, { "lpgA", 0, "revA", 0 }, { "revA", 0, "out", 0 } });
+        connectAll ({ { "osc1", WaveformReactor::finalOut, "fltA", Prism::in1 }, { "fltA", Prism::out1, "lpgA", IrisGate::in1 }, { "lpgA", IrisGate::out1, "revA", VoidChamber::inL }, { "revA", VoidChamber::outL, "out", Bridge::in1 } });
 
         auto& r = makeRouting ({}, seed);
         ASSERT_TRUE (r.branchInto (idx ("fltA")));
@@ -1015,7 +1031,7 @@ TEST_F (RoutingTest, BranchingIntoAGateOpensItsChannel)
     {
         clearCables (processor);
         rack ({ "osc1", "lpgB", "out" });
-        connect ({ "osc1", 0, "out", 0 });
+        connect ({ "osc1", WaveformReactor::finalOut, "out", Bridge::in1 });
 
         for (int ch = 1; ch <= 4; ++ch)
             setParameter ("lpgB" + juce::String (ch) + ".level", 0.0f);
@@ -1040,10 +1056,10 @@ TEST_F (RoutingTest, BranchCountsEvenWhenTheOutputCableExists)
     {
         clearCables (processor);
         rack ({ "osc1", "shfA", "out" });
-        connectAll ({ { "osc1", 0, "out", 0 },
-                      { "shfA", 0, "out", 0 }, { "shfA", 0, "out", 1 }, { "shfA", 0, "out", 2 }, { "shfA", 0, "out", 3 },
-                      { "shfA", 1, "out", 0 }, { "shfA", 1, "out", 1 }, { "shfA", 1, "out", 2 }, { "shfA", 1, "out", 3 },
-                      { "shfA", 2, "out", 0 }, { "shfA", 2, "out", 1 }, { "shfA", 2, "out", 2 }, { "shfA", 2, "out", 3 } });
+        connectAll ({ { "osc1", WaveformReactor::finalOut, "out", Bridge::in1 },
+                      { "shfA", Doppler::upOut, "out", Bridge::in1 }, { "shfA", Doppler::upOut, "out", Bridge::in1 + 1 }, { "shfA", Doppler::upOut, "out", Bridge::in1 + 2 }, { "shfA", Doppler::upOut, "out", Bridge::in1 + 3 },
+                      { "shfA", Doppler::downOut, "out", Bridge::in1 }, { "shfA", Doppler::downOut, "out", Bridge::in1 + 1 }, { "shfA", Doppler::downOut, "out", Bridge::in1 + 2 }, { "shfA", Doppler::downOut, "out", Bridge::in1 + 3 },
+                      { "shfA", Doppler::ringOut, "out", Bridge::in1 }, { "shfA", Doppler::ringOut, "out", Bridge::in1 + 1 }, { "shfA", Doppler::ringOut, "out", Bridge::in1 + 2 }, { "shfA", Doppler::ringOut, "out", Bridge::in1 + 3 } });
 
         auto& r = makeRouting ({}, seed);
         const auto before = graphCables().size();
@@ -1057,10 +1073,10 @@ TEST_F (RoutingTest, BranchCountsEvenWhenTheOutputCableExists)
 TEST_F (RoutingTest, ZeroDensityOnlyWakesSources)
 {
     rack ({ "osc1", "envA", "lpgA", "fltA", "souA", "seq", "out" });
-    connectAll ({ { "osc1", 0, "lpgA", 0 },
-                  { "envA", 0, "lpgA", 4 },   // envA channel 1 has no trigger
-                  { "lpgA", 0, "out", 0 },
-                  { "souA", 6, "osc1", 1 } });  // srv1 is used: its sampler needs a clock
+    connectAll ({ { "osc1", WaveformReactor::finalOut, "lpgA", IrisGate::in1 },
+                  { "envA", ThrusterArray::env1, "lpgA", IrisGate::cv1 },   // envA channel 1 has no trigger
+                  { "lpgA", IrisGate::out1, "out", Bridge::in1 },
+                  { "souA", UncertaintyDrive::srv1, "osc1", WaveformReactor::timbreIn } });  // srv1 is used: its sampler needs a clock
     setParameter ("envA1.mode", 0.0f);
 
     Options o;
@@ -1088,7 +1104,7 @@ TEST_F (RoutingTest, ZeroDensityStillMakesItsDraws)
     {
         clearCables (processor);
         rack ({ "osc1", "fltA", "penA", "out" });
-        connect ({ "osc1", 0, "out", 0 });
+        connect ({ "osc1", WaveformReactor::finalOut, "out", Bridge::in1 });
 
         Options o;
         o.density = 0.0f;
@@ -1127,7 +1143,7 @@ TEST_F (RoutingTest, ZeroDensityStillMakesItsDraws)
 TEST_F (RoutingTest, DensityClampsToOne)
 {
     rack ({ "osc1", "envA", "lpgA", "fltA", "souA", "seq", "out" });
-    connectAll ({ { "osc1", 0, "lpgA", 0 }, { "lpgA", 0, "out", 0 } });
+    connectAll ({ { "osc1", WaveformReactor::finalOut, "lpgA", IrisGate::in1 }, { "lpgA", IrisGate::out1, "out", Bridge::in1 } });
 
     Options over;
     over.density = 7.0f;
@@ -1247,8 +1263,10 @@ TEST_F (RoutingTest, AddedCablesKeepPitchAndGateRules)
                 EXPECT_TRUE (outName.startsWith ("pitch") || outName == "cvA" || outName == "cvB" || outName == "cv")
                     << outName << " → " << inName << ", seed " << seed;
             else if (inKind == Port::pulse)
+            {
                 EXPECT_TRUE (outKind == Port::pulse || processor.keyForIndex (c.sourceModule).startsWith ("env"))
                     << outName << " → " << inName << ", seed " << seed;
+            }
         }
     }
 

@@ -250,7 +250,9 @@ TEST_P (SequencerChannelTest, ExternalClockAdvancesOnRisingEdgesAboveTwoAndAHalf
             EXPECT_EQ (stageFromCv (r.cv[a]), (int) k + 1) << "at " << a;
 
             if (a > 0)
+            {
                 EXPECT_EQ (stageFromCv (r.cv[a - 1]), (int) k) << "before " << a;
+            }
         }
     }
 }
@@ -410,4 +412,4 @@ INSTANTIATE_TEST_SUITE_P (Sequencers, SequencerChannelTest,
                           ::testing::Values (SequencerChannelCase { "FlightPathA", false, 0 },
                                              SequencerChannelCase { "FlightPathB", false, 1 },
                                              SequencerChannelCase { "Orbit", true, 0 }),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.label); });

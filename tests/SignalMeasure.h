@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <limits>
 #include <random>
@@ -234,6 +235,54 @@ inline double energy (const Signal& y, int from, int to)
         e += (double) y[(size_t) i] * y[(size_t) i];
 
     return e;
+}
+
+/** Frequency from the rising zero crossings of x[from, to) (to 0: the end),
+    each located by linear interpolation between the samples around it; 0
+    with fewer than two crossings. */
+inline double zeroCrossingFrequency (const Signal& x, double rate, size_t from = 0, size_t to = 0)
+{
+    if (to == 0 || to > x.size())
+        to = x.size();
+
+    double first = -1.0, last = -1.0;
+    int count = 0;
+
+    for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
+    {
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+        {
+            const auto at = (double) (i - 1) + (double) -x[i - 1] / ((double) x[i] - (double) x[i - 1]);
+
+            if (count == 0)
+                first = at;
+
+            last = at;
+            ++count;
+        }
+    }
+
+    return count < 2 ? 0.0 : (count - 1) * rate / (last - first);
+}
+
+/** Amplitude of the sine component at `hz` in x[from, from + count) (count 0:
+    to the end). Exact for a window that holds whole periods. */
+template <typename Sample>
+double sineAmplitude (const std::vector<Sample>& x, double hz, double rate, size_t from = 0, size_t count = 0)
+{
+    if (count == 0 || from + count > x.size())
+        count = x.size() > from ? x.size() - from : 0;
+
+    if (count == 0)
+        return 0.0;
+
+    std::complex<double> sum;
+    const auto w = 2.0 * 3.14159265358979323846 * hz / rate;
+
+    for (size_t i = 0; i < count; ++i)
+        sum += (double) x[from + i] * std::polar (1.0, -w * (double) i);
+
+    return 2.0 * std::abs (sum) / (double) count;
 }
 
 inline bool allFinite (const Signal& y)

@@ -63,7 +63,7 @@ protected:
         for (auto v : block[band % 2 == 1 ? 0u : 1u])
             lastBlockPeak = std::max (lastBlockPeak, (float) std::abs (std::atanh (v / 5.0) / 1.5));
 
-        return { amplitudeAt (undoSaturation (own, 1.5), probe, kRate) / (0.2 * amplitude),
+        return { sineAmplitude (undoSaturation (own, 1.5), probe, kRate) / (0.2 * amplitude),
                  allZero (other), mean, spectra.bandMeters[band - 1].load(), lastBlockPeak };
     }
 };

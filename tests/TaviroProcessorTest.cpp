@@ -4,7 +4,11 @@
 #include "modules/FlightComputer.h"
 #include "modules/MemoryCore.h"
 #include "modules/TimeRift.h"
+#include "modules/IrisGate.h"
+#include "modules/ThrusterArray.h"
 #include "modules/Translator.h"
+#include "modules/VoidChamber.h"
+#include "modules/WaveformReactor.h"
 #include "TestModule.h"
 
 #include <gtest/gtest.h>
@@ -345,14 +349,14 @@ TEST_F (ProcessorTest, AnEmptiedPatchStillRunsTheAlwaysOnModules)
 TEST_F (ProcessorTest, AFreshProcessorHoldsTheDefaultPatch)
 {
     const std::vector<Cable> expected {
-        { processor.indexForKey ("midi"), 0, processor.indexForKey ("osc1"), 0 },
-        { processor.indexForKey ("midi"), 1, processor.indexForKey ("envA"), 0 },
-        { processor.indexForKey ("envA"), 0, processor.indexForKey ("lpgA"), 4 },
-        { processor.indexForKey ("osc1"), 0, processor.indexForKey ("lpgA"), 0 },
-        { processor.indexForKey ("lpgA"), 0, processor.indexForKey ("out"), 0 },
-        { processor.indexForKey ("lpgA"), 0, processor.indexForKey ("revA"), 0 },
-        { processor.indexForKey ("revA"), 0, processor.indexForKey ("out"), 2 },
-        { processor.indexForKey ("revA"), 1, processor.indexForKey ("out"), 3 },
+        { processor.indexForKey ("midi"), Translator::pitchOut, processor.indexForKey ("osc1"), WaveformReactor::pitchIn },
+        { processor.indexForKey ("midi"), Translator::pulseOut, processor.indexForKey ("envA"), ThrusterArray::trig1 },
+        { processor.indexForKey ("envA"), ThrusterArray::env1, processor.indexForKey ("lpgA"), IrisGate::cv1 },
+        { processor.indexForKey ("osc1"), WaveformReactor::finalOut, processor.indexForKey ("lpgA"), IrisGate::in1 },
+        { processor.indexForKey ("lpgA"), IrisGate::out1, processor.indexForKey ("out"), Bridge::in1 },
+        { processor.indexForKey ("lpgA"), IrisGate::out1, processor.indexForKey ("revA"), VoidChamber::inL },
+        { processor.indexForKey ("revA"), VoidChamber::outL, processor.indexForKey ("out"), Bridge::in1 + 2 },
+        { processor.indexForKey ("revA"), VoidChamber::outR, processor.indexForKey ("out"), Bridge::in1 + 3 },
     };
     EXPECT_EQ (processor.getGraph().copyCables(), expected);
     EXPECT_EQ (processor.parameters.state.getChildWithName ("CABLES").getNumChildren(), 8);

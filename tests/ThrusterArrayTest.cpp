@@ -364,14 +364,14 @@ TEST_F (ThrusterArrayTest, ChannelsAreIndependentAndIndicatorsFollowLevel)
     for (auto& input : env.inputs)
         std::fill (input.buffer.begin(), input.buffer.end(), 0.0f);
 
-    env.inputs[1].buffer[0] = 10.0f;
-    env.inputs[3].buffer[0] = 10.0f;
+    env.inputs[ThrusterArray::trig1 + 1].buffer[0] = 10.0f;
+    env.inputs[ThrusterArray::trig1 + 3].buffer[0] = 10.0f;
     env.process (100);
 
-    EXPECT_EQ (env.outputs[0].buffer[99], 0.0f);
-    EXPECT_EQ (env.outputs[2].buffer[99], 0.0f);
-    EXPECT_NEAR (env.outputs[1].buffer[99], 10.0 * 100 / (kRate * raw ("envJ2.attack")), 1.0e-3);
-    EXPECT_NEAR (env.outputs[3].buffer[99], 10.0 * 100 / (kRate * raw ("envJ4.attack")), 1.0e-3);
+    EXPECT_EQ (env.outputs[ThrusterArray::env1].buffer[99], 0.0f);
+    EXPECT_EQ (env.outputs[ThrusterArray::env1 + 2].buffer[99], 0.0f);
+    EXPECT_NEAR (env.outputs[ThrusterArray::env1 + 1].buffer[99], 10.0 * 100 / (kRate * raw ("envJ2.attack")), 1.0e-3);
+    EXPECT_NEAR (env.outputs[ThrusterArray::env1 + 3].buffer[99], 10.0 * 100 / (kRate * raw ("envJ4.attack")), 1.0e-3);
 
     for (int c = 0; c < 4; ++c)
         EXPECT_FLOAT_EQ (env.indicators[c].load(), env.outputs[(size_t) c].buffer[99] / 10.0f) << c;

@@ -533,18 +533,18 @@ TEST_F (TimeRiftTest, ExtremeInputsAndSettingsGiveFiniteOutput)
 TEST_F (TimeRiftTest, ProcessesNoMoreThanItsBuffers)
 {
     auto delay = make (kRate, 64);
-    std::fill (delay->inputs[0].buffer.begin(), delay->inputs[0].buffer.end(), 1.0f);
+    std::fill (delay->inputs[TimeRift::inA].buffer.begin(), delay->inputs[TimeRift::inA].buffer.end(), 1.0f);
     set (".mix", 0.0f);
     delay->process (1000);  // longer than the prepared block: only 64 samples
-    EXPECT_EQ (delay->outputs[0].buffer.size(), 64u);
-    EXPECT_EQ (delay->outputs[0].buffer[63], 1.0f);
+    EXPECT_EQ (delay->outputs[TimeRift::outA].buffer.size(), 64u);
+    EXPECT_EQ (delay->outputs[TimeRift::outA].buffer[63], 1.0f);
 }
 
 TEST_F (TimeRiftTest, ZeroSampleRateGivesSilenceNotGarbage)
 {
     auto delay = make (0.0, 64);
-    std::fill (delay->inputs[0].buffer.begin(), delay->inputs[0].buffer.end(), 3.0f);
-    std::fill (delay->inputs[2].buffer.begin(), delay->inputs[2].buffer.end(), 3.0f);
+    std::fill (delay->inputs[TimeRift::inA].buffer.begin(), delay->inputs[TimeRift::inA].buffer.end(), 3.0f);
+    std::fill (delay->inputs[TimeRift::timeCvA].buffer.begin(), delay->inputs[TimeRift::timeCvA].buffer.end(), 3.0f);
     delay->process (64);
 
     for (const auto& port : delay->outputs)

@@ -31,12 +31,12 @@ TEST_F (TranslatorTest, PortsInIndexOrder)
     ASSERT_EQ (translator.outputs.size(), 3u);
     EXPECT_TRUE (translator.inputs.empty());
     EXPECT_EQ (translator.name, "translator");
-    EXPECT_EQ (translator.outputs[0].name, "pitch");
-    EXPECT_EQ (translator.outputs[0].kind, taviro::Port::control);
-    EXPECT_EQ (translator.outputs[1].name, "pulse");
-    EXPECT_EQ (translator.outputs[1].kind, taviro::Port::pulse);
-    EXPECT_EQ (translator.outputs[2].name, "vel");
-    EXPECT_EQ (translator.outputs[2].kind, taviro::Port::control);
+    EXPECT_EQ (translator.outputs[Translator::pitchOut].name, "pitch");
+    EXPECT_EQ (translator.outputs[Translator::pitchOut].kind, taviro::Port::control);
+    EXPECT_EQ (translator.outputs[Translator::pulseOut].name, "pulse");
+    EXPECT_EQ (translator.outputs[Translator::pulseOut].kind, taviro::Port::pulse);
+    EXPECT_EQ (translator.outputs[Translator::velocityOut].name, "vel");
+    EXPECT_EQ (translator.outputs[Translator::velocityOut].kind, taviro::Port::control);
 }
 
 TEST_F (TranslatorTest, RetriggerGapIsAQuarterBlockUpTo32Samples)

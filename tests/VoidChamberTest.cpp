@@ -390,16 +390,16 @@ TEST_F (VoidChamberTest, ProcessesNoMoreThanItsBuffers)
 {
     set (".mix", 0.0f);
     auto reverb = make (kRate, 64);
-    std::fill (reverb->inputs[0].buffer.begin(), reverb->inputs[0].buffer.end(), 1.0f);
+    std::fill (reverb->inputs[VoidChamber::inL].buffer.begin(), reverb->inputs[VoidChamber::inL].buffer.end(), 1.0f);
     reverb->process (1000);  // longer than the prepared block: only 64 samples
-    EXPECT_EQ (reverb->outputs[0].buffer.size(), 64u);
-    EXPECT_EQ (reverb->outputs[0].buffer[63], 1.0f);
+    EXPECT_EQ (reverb->outputs[VoidChamber::outL].buffer.size(), 64u);
+    EXPECT_EQ (reverb->outputs[VoidChamber::outL].buffer[63], 1.0f);
 }
 
 TEST_F (VoidChamberTest, ZeroSampleRateGivesSilenceNotGarbage)
 {
     auto reverb = make (0.0, 64);
-    std::fill (reverb->inputs[0].buffer.begin(), reverb->inputs[0].buffer.end(), 3.0f);
+    std::fill (reverb->inputs[VoidChamber::inL].buffer.begin(), reverb->inputs[VoidChamber::inL].buffer.end(), 3.0f);
     reverb->process (64);
 
     for (const auto& port : reverb->outputs)

@@ -41,7 +41,7 @@ TEST_F (WarpCoreTest, PitchInputFollowsOnePointTwoVoltsPerOctave)
         const auto out = render (*osc, 48000, kBlock, { [&] (int) { return c.volts; } });
         const auto expected = knobHz * c.ratio;
 
-        EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], 1000), expected, expected * 2.0e-4) << c.volts << " V";
+        EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], kRate, 1000), expected, expected * 2.0e-4) << c.volts << " V";
     }
 }
 
@@ -61,7 +61,7 @@ TEST_F (WarpCoreTest, FrequencyKnobFineAndTranspose)
         const auto out = render (*osc, 96000);
         const auto expected = coarse * std::pow (2.0, (fine + c.transpose) / 12.0);
 
-        EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], 1000), expected, expected * 5.0e-4)
+        EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], kRate, 1000), expected, expected * 5.0e-4)
             << c.coarse << " Hz, fine " << c.fine << ", transpose " << c.transpose;
     }
 }
@@ -74,7 +74,7 @@ TEST_F (WarpCoreTest, FrequencyIsHeldAtBothEnds)
     {
         auto osc = make();
         const auto out = render (*osc, 48000, kBlock, { [&] (int) { return volts; } });
-        EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], 1000), 21600.0, 2.0) << volts << " V";
+        EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], kRate, 1000), 21600.0, 2.0) << volts << " V";
     }
 
     // At full twist the first twentieth of a cycle runs through half the
@@ -100,10 +100,10 @@ TEST_F (WarpCoreTest, TwistZeroGivesAnInvertedCosine)
     auto osc = make();
     const auto out = render (*osc, 48000);
 
-    EXPECT_NEAR (toneAmplitude (out[finalOut], hz, 4800, window), 5.0, 0.01);
+    EXPECT_NEAR (sineAmplitude (out[finalOut], hz, kRate, 4800, window), 5.0, 0.01);
 
     for (int k = 2; k <= 5; ++k)
-        EXPECT_LT (toneAmplitude (out[finalOut], k * hz, 4800, window), 0.005) << "harmonic " << k;
+        EXPECT_LT (sineAmplitude (out[finalOut], k * hz, kRate, 4800, window), 0.005) << "harmonic " << k;
 
     // Starting from phase 0: it follows -cos, not +cos or a sine.
     double product = 0.0, power = 0.0, refPower = 0.0;
@@ -259,8 +259,8 @@ TEST_F (WarpCoreModTest, PitchDestination)
     const auto out = renderModulated (1, 10.0f);
 
     // Index 10 moves the pitch by up to two octaves either way.
-    EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], peakAt - 2400, peakAt + 2400), 4.0 * hz, 4.0 * hz * 0.005);
-    EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], troughAt - 4800, troughAt + 4800), hz / 4.0, hz / 4.0 * 0.01);
+    EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], kRate, peakAt - 2400, peakAt + 2400), 4.0 * hz, 4.0 * hz * 0.005);
+    EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], kRate, troughAt - 4800, troughAt + 4800), hz / 4.0, hz / 4.0 * 0.01);
 }
 
 TEST_F (WarpCoreModTest, TwistDestination)
@@ -316,8 +316,8 @@ TEST_F (WarpCoreTest, BlockBoundariesAreSeamless)
     set (id (".moddest"), 3.0f);
     set (id (".modindex"), 8.0f);
     set (id (".modfreq"), 11.0f);
-    const InputFn pitch = [] (int i) { return (i / 500) % 2 == 0 ? 0.0f : 0.7f; };
-    const InputFn twist = [] (int i) { return 4.0f * (float) std::sin (i * 0.003); };
+    const SampleFn pitch = [] (int i) { return (i / 500) % 2 == 0 ? 0.0f : 0.7f; };
+    const SampleFn twist = [] (int i) { return 4.0f * (float) std::sin (i * 0.003); };
 
     expectSeamlessBlocks (pitch, twist, { 1, 5, 256, 99, 2, 200 });
 }
@@ -341,7 +341,7 @@ TEST_F (WarpCoreTest, ExtremeInputsAndKnobEndsStayFinite)
 
     TearDown();
     const auto out = render (*osc, 48000);
-    EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], 4800), 261.63, 0.1);
+    EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], kRate, 4800), 261.63, 0.1);
 }
 
 } // namespace

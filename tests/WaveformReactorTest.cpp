@@ -43,8 +43,8 @@ TEST_F (WaveformReactorTest, PitchInputFollowsOnePointTwoVoltsPerOctave)
         const auto out = render (*osc, 48000, kBlock, { [&] (int) { return c.volts; } });
         const auto expected = knobHz * c.ratio;
 
-        EXPECT_NEAR (zeroCrossingFrequency (out[sineOut]), expected, expected * 2.0e-4) << c.volts << " V";
-        EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], 1000), expected, expected * 2.0e-4) << c.volts << " V";
+        EXPECT_NEAR (zeroCrossingFrequency (out[sineOut], kRate), expected, expected * 2.0e-4) << c.volts << " V";
+        EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], kRate, 1000), expected, expected * 2.0e-4) << c.volts << " V";
         EXPECT_NEAR (peak (out[sineOut], 0, 48000), 5.0f, 1.0e-3f);
     }
 }
@@ -66,7 +66,7 @@ TEST_F (WaveformReactorTest, FrequencyKnobFineAndTranspose)
         const auto out = render (*osc, 48000);
         const auto expected = coarse * std::pow (2.0, (fine + c.transpose) / 12.0);
 
-        EXPECT_NEAR (zeroCrossingFrequency (out[sineOut]), expected, expected * 2.0e-4)
+        EXPECT_NEAR (zeroCrossingFrequency (out[sineOut], kRate), expected, expected * 2.0e-4)
             << c.coarse << " Hz, fine " << c.fine << ", transpose " << c.transpose;
     }
 }
@@ -88,7 +88,7 @@ TEST_F (WaveformReactorTest, FrequencyIsHeldAtFortyFivePercentOfTheSampleRate)
         const auto total = (int) c.rate;
         const auto out = render (*osc, total, kBlock, { [&] (int) { return c.volts; } });
 
-        EXPECT_NEAR (zeroCrossingFrequency (out[sineOut], 0, 0, c.rate), c.expected, c.expected * 1.0e-4)
+        EXPECT_NEAR (zeroCrossingFrequency (out[sineOut], c.rate), c.expected, c.expected * 1.0e-4)
             << c.coarse << " Hz + " << c.volts << " V at " << c.rate;
     }
 }
@@ -137,12 +137,12 @@ TEST_F (WaveformReactorTest, FoldDepthFollowsTimbreAndOrder)
         for (int k = 1; k <= 7; ++k)
         {
             const auto expected = foldHarmonic (k, c.depth, 0.0);
-            EXPECT_NEAR (toneAmplitude (out[finalOut], k * hz, 4800, window), expected, 0.01 * expected + 0.01)
+            EXPECT_NEAR (sineAmplitude (out[finalOut], k * hz, kRate, 4800, window), expected, 0.01 * expected + 0.01)
                 << c.what << ", harmonic " << k;
         }
 
         // No bias: the fold stays odd-symmetric, with no even harmonics and no offset.
-        EXPECT_LT (toneAmplitude (out[finalOut], 2 * hz, 4800, window), 0.01) << c.what;
+        EXPECT_LT (sineAmplitude (out[finalOut], 2 * hz, kRate, 4800, window), 0.01) << c.what;
         EXPECT_NEAR (mean (out[finalOut], 4800, window), 0.0, 0.01) << c.what;
     }
 }
@@ -166,7 +166,7 @@ TEST_F (WaveformReactorTest, SymmetryBiasesTheFold)
         for (int k = 1; k <= 4; ++k)
         {
             const auto expected = foldHarmonic (k, depth, bias);
-            EXPECT_NEAR (toneAmplitude (out[finalOut], k * hz, 4800, window), expected, 0.01 * expected + 0.01)
+            EXPECT_NEAR (sineAmplitude (out[finalOut], k * hz, kRate, 4800, window), expected, 0.01 * expected + 0.01)
                 << "symmetry " << symmetry << ", harmonic " << k;
         }
 
@@ -195,13 +195,13 @@ TEST_F (WaveformReactorTest, ModulationOscillatorWaveforms)
         const auto window = wholePeriods (hz, 0.9);
 
         for (int k = 1; k <= 4; ++k)
-            EXPECT_NEAR (toneAmplitude (out[modOut], k * hz, 0, window), c.h[k - 1], 0.005 * c.h[k - 1] + 0.005)
+            EXPECT_NEAR (sineAmplitude (out[modOut], k * hz, kRate, 0, window), c.h[k - 1], 0.005 * c.h[k - 1] + 0.005)
                 << c.name << ", harmonic " << k;
 
         EXPECT_NEAR (mean (out[modOut], 0, window), 0.0, 0.01) << c.name;
         EXPECT_LE (peak (out[modOut], 0, 48000), 5.0f + 1.0e-4f) << c.name;
         EXPECT_GT (peak (out[modOut], 0, 48000), 4.9f) << c.name;
-        EXPECT_NEAR (zeroCrossingFrequency (out[modOut]), hz, hz * 1.0e-3) << c.name;
+        EXPECT_NEAR (zeroCrossingFrequency (out[modOut], kRate), hz, hz * 1.0e-3) << c.name;
     }
 }
 
@@ -221,7 +221,7 @@ TEST_F (WaveformReactorTest, SawAndSquareJumpsAreBandLimited)
         total /= (double) n;
 
         for (int k = 1; k * hz < kRate / 2; ++k)
-            harmonic += 0.5 * std::pow (toneAmplitude (x, k * hz, 0, n), 2.0);
+            harmonic += 0.5 * std::pow (sineAmplitude (x, k * hz, kRate, 0, n), 2.0);
 
         return (total - harmonic) / total;
     };
@@ -293,8 +293,8 @@ TEST_F (WaveformReactorModTest, PitchDestination)
         const auto out = renderWithSquare (1, index);
         const auto ratio = std::pow (2.0, 0.2 * index);
 
-        EXPECT_NEAR (zeroCrossingFrequency (out[sineOut], upFrom, upFrom + span), hz * ratio, hz * ratio * 1.0e-3) << index;
-        EXPECT_NEAR (zeroCrossingFrequency (out[sineOut], downFrom, downFrom + span), hz / ratio, hz / ratio * 1.0e-3) << index;
+        EXPECT_NEAR (zeroCrossingFrequency (out[sineOut], kRate, upFrom, upFrom + span), hz * ratio, hz * ratio * 1.0e-3) << index;
+        EXPECT_NEAR (zeroCrossingFrequency (out[sineOut], kRate, downFrom, downFrom + span), hz / ratio, hz / ratio * 1.0e-3) << index;
     }
 }
 
@@ -310,8 +310,8 @@ TEST_F (WaveformReactorModTest, TimbreDestination)
     {
         const auto up = foldHarmonic (k, 1.95 * pi, 0.0);
         const auto down = foldHarmonic (k, 0.35 * pi, 0.0);
-        EXPECT_NEAR (toneAmplitude (out[finalOut], k * hz, upFrom, window), up, 0.01 * up + 0.01) << k;
-        EXPECT_NEAR (toneAmplitude (out[finalOut], k * hz, downFrom, window), down, 0.01 * down + 0.01) << k;
+        EXPECT_NEAR (sineAmplitude (out[finalOut], k * hz, kRate, upFrom, window), up, 0.01 * up + 0.01) << k;
+        EXPECT_NEAR (sineAmplitude (out[finalOut], k * hz, kRate, downFrom, window), down, 0.01 * down + 0.01) << k;
     }
 }
 
@@ -327,8 +327,8 @@ TEST_F (WaveformReactorModTest, AmpDestination)
         const auto out = renderWithSquare (3, index);
         const auto lowGain = 1.0 - 0.1 * index;
 
-        EXPECT_NEAR (toneAmplitude (out[finalOut], hz, upFrom, window), full, 0.01 * full) << index;
-        EXPECT_NEAR (toneAmplitude (out[finalOut], hz, downFrom, window), full * lowGain, 0.01 * full) << index;
+        EXPECT_NEAR (sineAmplitude (out[finalOut], hz, kRate, upFrom, window), full, 0.01 * full) << index;
+        EXPECT_NEAR (sineAmplitude (out[finalOut], hz, kRate, downFrom, window), full * lowGain, 0.01 * full) << index;
         // The fold reaches ±1 at this depth, so the peak is the gain itself.
         EXPECT_NEAR (peak (out[finalOut], downFrom, span), 5.0 * lowGain, 0.05) << index;
 
@@ -370,8 +370,8 @@ TEST_F (WaveformReactorTest, BlockBoundariesAreSeamless)
     set (id (".moddest"), 1.0f);
     set (id (".modindex"), 3.0f);
     set (id (".modfreq"), 7.0f);
-    const InputFn pitch = [] (int i) { return 0.5f * (float) std::sin (i * 0.001); };
-    const InputFn timbre = [] (int i) { return (i / 300) % 2 == 0 ? 1.0f : -2.0f; };
+    const SampleFn pitch = [] (int i) { return 0.5f * (float) std::sin (i * 0.001); };
+    const SampleFn timbre = [] (int i) { return (i / 300) % 2 == 0 ? 1.0f : -2.0f; };
 
     // The same signal in uneven blocks, including single samples.
     expectSeamlessBlocks (pitch, timbre, { 1, 7, 256, 100, 3, 255, 64 });
@@ -412,8 +412,8 @@ TEST_F (WaveformReactorTest, ExtremeInputsAndKnobEndsStayFinite)
     // Back at the defaults with quiet inputs the oscillator plays on normally.
     TearDown();
     const auto out = render (*osc, 48000);
-    EXPECT_NEAR (zeroCrossingFrequency (out[sineOut]), 261.63, 0.1);
-    EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], 4800), 261.63, 0.1);
+    EXPECT_NEAR (zeroCrossingFrequency (out[sineOut], kRate), 261.63, 0.1);
+    EXPECT_NEAR (zeroCrossingFrequency (out[finalOut], kRate, 4800), 261.63, 0.1);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "modules/DspHelpers.h"
+
 #include <cmath>
+#include <vector>
 
 namespace taviro::dsp
 {
@@ -37,32 +40,24 @@ inline float readCubic (const float* buffer, int mask, int writeIndex, double de
                             + f * (0.5f * (y2 - ym1) + 1.5f * (y0 - y1))));
 }
 
-/** Smallest power of two, starting from 8, that is not below `minimum`
-    (capped at 2^30 so that an absurd request cannot overflow). */
-inline int powerOfTwoAtLeast (int minimum) noexcept
+/** A power-of-two circular buffer of samples: the delay line of the delay
+    and of the reverb, read with readCubic. */
+struct DelayLine
 {
-    auto size = 8;
+    std::vector<float> buffer;
+    int size = 0;
+    int mask = 0;
+    int writeIndex = 0;
 
-    while (size < minimum && size < (1 << 30))
-        size <<= 1;
-
-    return size;
-}
-
-/** Clamps to [low, high]; NaN gives `low`, so a broken control signal can
-    never reach an index computation. */
-inline double clampOrLow (double value, double low, double high) noexcept
-{
-    return value > low ? (value < high ? value : high) : low;
-}
-
-/** Zeroes a filter state that has decayed below 1e-30. With denormals
-    flushed, a one-pole state that small can no longer move (its step
-    underflows to zero) and would otherwise hang there for ever. */
-inline void flushTiny (float& state) noexcept
-{
-    if (std::abs (state) < 1.0e-30f)
-        state = 0.0f;
-}
+    /** Sizes the buffer to the smallest power of two from 8 that holds
+        `minimumSamples`, all zeros, index 0. */
+    void prepare (int minimumSamples)
+    {
+        size = powerOfTwoAtLeast (minimumSamples);
+        mask = size - 1;
+        buffer.assign ((size_t) size, 0.0f);
+        writeIndex = 0;
+    }
+};
 
 } // namespace taviro::dsp
