@@ -1,5 +1,6 @@
 #include "PageFixture.h"
 
+#include "engine/StateSettings.h"
 #include "panels/Colours.h"
 #include "panels/Finishes.h"
 
