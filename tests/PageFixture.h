@@ -1,49 +1,17 @@
 #pragma once
 
-#include "PanelTestSupport.h"
-#include "TemporaryFolder.h"
+#include "MobileEditorFixture.h"
 
-#include "engine/TaviroProcessor.h"
-#include "generation/KnobOptOut.h"
-#include "mobile/MobileAudit.h"
-#include "mobile/MobileEditor.h"
-#include "mobile/MobileEditorImpl.h"
-
-#include <gtest/gtest.h>
+#include <vector>
 
 namespace taviro::test
 {
 
-using mobile::MobileEditor;
-
-/** For the page tests: an editor on a processor of its own, with a patches folder of its own.
-    The patch is marked as opened before, so the editor leaves it alone
-    unless a test takes the mark away. The process-wide finish and knob
-    selection the editor sets are reset around each test. */
-class PageFixture : public ::testing::Test
+/** The editor fixture with what the page tests read besides: the cable
+    list and page items found by name and type. */
+class PageFixture : public MobileEditorFixture
 {
 protected:
-    PageFixture()
-    {
-        test::resetAppearance();
-        state().setProperty ("mobileOpened", 1, nullptr);
-    }
-
-    ~PageFixture() override
-    {
-        editor = nullptr;
-        knobOptOut::setAll (true, {});
-        test::resetAppearance();
-    }
-
-    MobileEditor& makeEditor()
-    {
-        editor = std::make_unique<MobileEditor> (processor, folder.get(), 4242);
-        return *editor;
-    }
-
-    MobileEditor::Impl& impl() { return *editor->impl; }
-    juce::ValueTree state() { return processor.parameters.state; }
     std::vector<Cable> cables() { return processor.getGraph().copyCables(); }
 
     /** The first component of the editor with that name, when it is a T. */
@@ -52,41 +20,6 @@ protected:
     {
         return dynamic_cast<T*> (mobile::findNamed (*editor, name));
     }
-
-    juce::Button& button (const juce::String& name)
-    {
-        auto* b = dynamic_cast<juce::Button*> (mobile::findNamed (*editor, name));
-        [&] { ASSERT_NE (b, nullptr) << name; }();
-        return *b;
-    }
-
-    /** A press as the finger's click delivers it. */
-    void press (const juce::String& name)
-    {
-        auto& b = button (name);
-
-        if (b.isEnabled() && b.onClick)
-            b.onClick();
-    }
-
-    void tick (int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            editor->timerCallback();
-    }
-
-    juce::String statusLine() { return impl().status.getText(); }
-
-    std::unique_ptr<juce::XmlElement> patch() { return processor.createPatchXml(); }
-
-    bool samePatch (const juce::XmlElement& a, const juce::XmlElement& b)
-    {
-        return mobile::samePatch (processor, a, b);
-    }
-
-    TemporaryFolder folder { "TaviroEditorTest" };
-    TaviroProcessor processor;
-    std::unique_ptr<MobileEditor> editor;
 };
 
 } // namespace taviro::test
