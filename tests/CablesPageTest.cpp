@@ -19,6 +19,10 @@ protected:
     CablesPageTest()
     {
         processor.clearSystem();
+
+        for (const auto& key : processor.getPlacedModules())
+            processor.removeFromCase (key);
+
         processor.setCaseSize (8);
         processor.placeModuleAt ("kbd", 0);
         processor.placeModuleAt ("osc1", 2);

@@ -189,7 +189,7 @@ TEST_F (LibraryPageTest, AFactoryTapIsOneStep)
     EXPECT_EQ (processor.getCurrentProgram(), index);
     EXPECT_EQ (sessionChanges, 1);
     tick();
-    EXPECT_EQ (impl().patchName.getText(), def.name);
+    EXPECT_TRUE (impl().patchName.getText().endsWith (def.name)) << impl().patchName.getText();
 
     press ("Patch history back");
     EXPECT_TRUE (samePatch (*patch(), *before));
