@@ -1,12 +1,15 @@
 // The touch editor's message-thread costs: a RANDOM press from click to the
 // rebuilt page (patch change with both snapshots, the generator, the finish
 // and cable-colour re-roll, then the next tick), an editor tick when nothing
-// changed, and one whole self-audit run.
+// changed, building the library, cables and settings pages at their largest,
+// and one whole self-audit run.
 
 #include "engine/PrivateFolder.h"
 #include "engine/TaviroProcessor.h"
 #include "mobile/MobileAudit.h"
+#include "engine/ModuleTypes.h"
 #include "mobile/MobileEditor.h"
+#include "mobile/MobileEditorImpl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +72,65 @@ static void EditorIdleTick (benchmark::State& state)
         bench.editor->timerCallback();
 }
 BENCHMARK (EditorIdleTick)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+/** Fills a case of 24 spaces with instances from the module type table, in
+    table order, as far as they fit. */
+static void fillWholeCase (TaviroProcessor& processor)
+{
+    processor.clearSystem();
+    processor.setCaseSize (24);
+    int space = 0;
+
+    for (const auto& type : taviro::moduleTypes())
+        for (int instance = 0; instance < type.instances; ++instance)
+        {
+            const auto key = type.key (instance);
+
+            if (processor.getPlacedModules().contains (key) || space + type.width > 24)
+                continue;
+
+            processor.placeModuleAt (key, space);
+            space += type.width;
+        }
+}
+
+/** Building the library page over 1,000 saved patches, the cables page of
+    a full 24-space rack and the settings page (argument 0, 1, 2). */
+static void EditorPageBuild (benchmark::State& state)
+{
+    EditorBench bench;
+    const char* const pages[] = { "library", "cables", "settings" };
+    const auto page = pages[state.range (0)];
+
+    if (state.range (0) == 0)
+    {
+        const auto patches = bench.folder.getChildFile ("My Patches");
+        patches.createDirectory();
+
+        for (int i = 0; i < 1000; ++i)
+        {
+            const auto file = patches.getChildFile ("Patch " + juce::String (i) + ".k700k");
+            file.replaceWithText ("<TaviroState/>");
+            file.setLastModificationTime (juce::Time (1700000000000 + (juce::int64) i * 60000));
+        }
+    }
+    else if (state.range (0) == 1)
+    {
+        fillWholeCase (bench.processor);
+        bench.editor->refresh();
+    }
+
+    int buttons = 0;
+
+    for (auto _ : state)
+    {
+        bench.editor->showPage (page);
+        buttons = (int) bench.editor->impl->pageItems.size();
+    }
+
+    state.counters["items"] = buttons;
+}
+BENCHMARK (EditorPageBuild)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
 static void MobileAuditRun (benchmark::State& state)
 {

@@ -32,6 +32,11 @@ bool AuditRun::run()
     {
         stageA();
         stageC();
+        // Stage H plays the touch plate on the knobs page, and stage L
+        // recalls the rack stage G builds by hand and pictures the module
+        // browser: they join the run with those pages.
+        stageI();
+        stageJ();
         stageK();
     }
 

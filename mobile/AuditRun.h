@@ -81,7 +81,11 @@ private:
 
     void stageA();
     void stageC();
+    void stageH();
+    void stageI();
+    void stageJ();
     void stageK();
+    void stageL();
 
     //==========================================================================
     bool setUp();
@@ -101,6 +105,9 @@ private:
     std::unique_ptr<juce::XmlElement> baseline;
     juce::Component* fixtureKnob = nullptr;
     juce::Point<float> gestureStart;
+
+    /** The quick save of the rack built by hand, recalled for the pictures. */
+    juce::File manualRack;
 
     JUCE_DECLARE_NON_COPYABLE (AuditRun)
 };

@@ -6,6 +6,7 @@
 #include "generation/KnobOptOut.h"
 #include "generation/PatchLibrary.h"
 #include "mobile/MobileEditorImpl.h"
+#include "mobile/TouchPlate.h"
 #include "panels/Colours.h"
 #include "panels/Finishes.h"
 #include "panels/KnobTouch.h"
@@ -342,24 +343,6 @@ void MobileEditor::Impl::buildKnobs()
     label (kNotBuiltYet);
 }
 
-void MobileEditor::Impl::buildCables()
-{
-    heading.setText ("Patch by touch  /  outputs then inputs", juce::dontSendNotification);
-    label (kNotBuiltYet);
-}
-
-void MobileEditor::Impl::buildLibrary()
-{
-    heading.setText ("Library  /  your saved discoveries", juce::dontSendNotification);
-    label (kNotBuiltYet);
-}
-
-void MobileEditor::Impl::buildSettings()
-{
-    heading.setText ("Shape the next discovery", juce::dontSendNotification);
-    label (kNotBuiltYet);
-}
-
 void MobileEditor::Impl::layoutCanvas (int width)
 {
     canvas.setBounds (0, 0, width, 180);
@@ -521,6 +504,10 @@ void MobileEditor::Impl::tick()
     if (gThemeIndex == kAuroraFinish)
         stepAurora();
 
+    for (auto* item : pageItems)
+        if (auto* plate = dynamic_cast<TouchPlate*> (item))
+            plate->followColours();
+
     updateHeader();
 
     if (statusTicks > 0 && --statusTicks == 0)
@@ -585,7 +572,9 @@ void MobileEditor::Impl::restoreAppearance()
 
 void MobileEditor::Impl::releasePlates()
 {
-    // Touch plates join the knobs page with the touch-keys module.
+    for (auto* item : pageItems)
+        if (auto* plate = dynamic_cast<TouchPlate*> (item))
+            plate->releaseAll();
 }
 
 //==============================================================================
@@ -616,6 +605,12 @@ void MobileEditor::Impl::showEditedPatch()
     restoreAnimation();
     buildPage();
     pageDirty = false;
+    sessionChanged();
+}
+
+void MobileEditor::Impl::showEditedPatchLater()
+{
+    pageDirty = true;
     sessionChanged();
 }
 
@@ -712,7 +707,7 @@ juce::File MobileEditor::Impl::quickSave()
     return file;
 }
 
-bool MobileEditor::Impl::recall (const juce::File& file)
+bool MobileEditor::Impl::recall (const juce::File& file, bool rebuildNow)
 {
     // Library files may be anything: the engine's reader refuses pipes,
     // folders, huge files and deep nesting before parsing.
@@ -725,7 +720,12 @@ bool MobileEditor::Impl::recall (const juce::File& file)
     }
 
     processor.performPatchChange ([this, &xml] { processor.loadStateFromXml (*xml); });
-    showEditedPatch();
+
+    if (rebuildNow)
+        showEditedPatch();
+    else
+        showEditedPatchLater();
+
     showStatus ("Saved patch restored");
     return true;
 }

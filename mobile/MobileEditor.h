@@ -91,6 +91,12 @@ public:
         texts change nothing. */
     void selectAnimation (const juce::String& mode);
 
+    /** Cables one output to one input as an undoable step. False, and the
+        patch left alone, for ports that do not exist or kinds that do not
+        meet (audio joins only audio); also for a cable already there, which
+        the status line reports. */
+    bool connect (int srcModule, int srcPort, int dstModule, int dstPort);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MobileEditor)
 };

@@ -14,6 +14,22 @@
 namespace taviro::mobile
 {
 
+/** A patch file found below the patches folder, with the time it was last
+    written (read once, while walking the folders). */
+struct SavedPatch
+{
+    juce::File file;
+    juce::Time modified;
+};
+
+/** The library page lists at most this many saved patches. */
+constexpr int kMostSavedPatchesListed = 2000;
+
+/** Every patch file in `folder` and the folders below it (links followed,
+    but never round a cycle), at most kMostSavedPatchesListed, newest
+    first. A folder that does not exist gives none. */
+std::vector<SavedPatch> savedPatches (const juce::File& folder);
+
 /** The editor's inside, shared by the shell and the pages built into it.
 
     A page is built by one `build…` function from items made with `add`,
@@ -96,15 +112,52 @@ struct MobileEditor::Impl
 
     /** After a patch was replaced by an editor action: the page follows it. */
     void showEditedPatch();
+
+    /** The same for an action of a page item: the page follows at the next
+        tick, not under the item whose click is still running. */
+    void showEditedPatchLater();
     void stepHistory (int step);
     void roll (int mode);
     juce::File quickSave();
-    bool recall (const juce::File& file);
+    bool recall (const juce::File& file, bool rebuildNow = true);
     void showPage (const juce::String& name);
     void selectAnimation (const juce::String& mode);
 
     /** Lets go of every finger on the page's touch plates. */
     void releasePlates();
+
+    //==========================================================================
+    // The cables page
+
+    bool connect (int srcModule, int srcPort, int dstModule, int dstPort);
+
+    /** True when an output is chosen and its module is still in the rack;
+        otherwise the choice is forgotten. */
+    bool keepPendingOutput();
+
+    /** An input tapped: the chosen output is cabled to it. */
+    void connectPendingTo (int module, int input);
+
+    /** Takes away the cable added last into an input, when it has one. */
+    void removeLastCableAt (int module, int input);
+
+    //==========================================================================
+    // The library and settings pages
+
+    /** A factory patch chosen in the library, as an undoable step. */
+    void loadFactoryPatch (int index);
+
+    /** A switch bound to a state property (0 or 1), outside the history. */
+    juce::TextButton* toggle (const juce::String& text, const juce::Identifier& key, bool defaultValue);
+
+    /** A 0 … 1 slider shown in percent, bound to a state property, outside
+        the history; `onChange` runs after each change when given. */
+    juce::Slider* setting (const juce::String& text, const juce::Identifier& key, double defaultValue,
+                           std::function<void()> onChange = {});
+
+    /** A chooser of finishes (or cable palettes) bound to "theme" (or
+        "cableway"); every choice is an undoable step. */
+    juce::ComboBox* appearanceChoice (const juce::String& text, const juce::Identifier& key, bool isFinish);
 
     /** RANDOM and REPATCH may give the patch a new finish and cable colours. */
     void rollAppearance (const juce::String& prefix);

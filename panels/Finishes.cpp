@@ -217,10 +217,19 @@ bool applyAppearance (int theme, int cableWay)
     return true;
 }
 
+int patchFinishIndex (const juce::ValueTree& state)
+{
+    return clampedIndex (readNumberSetting (state, kThemeProperty, 0.0), kNumFinishes);
+}
+
+int patchCableWayIndex (const juce::ValueTree& state)
+{
+    return clampedIndex (readNumberSetting (state, kCableWayProperty, 0.0), kNumCableWays);
+}
+
 bool applyPatchAppearance (const juce::ValueTree& state)
 {
-    return applyAppearance (clampedIndex (readNumberSetting (state, kThemeProperty, 0.0), kNumFinishes),
-                            clampedIndex (readNumberSetting (state, kCableWayProperty, 0.0), kNumCableWays));
+    return applyAppearance (patchFinishIndex (state), patchCableWayIndex (state));
 }
 
 bool stepAurora()

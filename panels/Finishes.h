@@ -65,8 +65,13 @@ void applyCableWay (int way);
     re-applies its look and feel's palette and repaints. */
 bool applyAppearance (int theme, int cableWay);
 
-/** applyAppearance with the state properties "theme" and "cableway"
-    (absent, non-numeric or non-finite values read as 0). */
+/** The finish and the cable palette a patch shows: its "theme" and
+    "cableway" clamped into range (absent, non-numeric or non-finite values
+    read as 0). */
+int patchFinishIndex (const juce::ValueTree& state);
+int patchCableWayIndex (const juce::ValueTree& state);
+
+/** applyAppearance with the patch's finish and cable palette. */
 bool applyPatchAppearance (const juce::ValueTree& state);
 
 /** One tick of the "Aurora" colour cycle: advances gAuroraPhase by 1/720 and
