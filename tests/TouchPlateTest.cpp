@@ -231,14 +231,14 @@ TEST_F (TouchPlateTest, FocusLossHidingAndDestructionCloseTheGate)
 TEST_F (TouchPlateTest, PlaysTheModule)
 {
     set (".glide", 0.0f);
-    module = make();
-    TouchPlate plate (*module);
+    const auto played = make();  // a module made after the glide change; the fixture's plate keeps its own
+    TouchPlate plate (*played);
     plate.setSize (300, 210);
 
-    const auto sample = [this] (int output, int index)
+    const auto sample = [&played] (int output, int index)
     {
-        module->process (256);
-        return module->outputs[(size_t) output].buffer[(size_t) index];
+        played->process (256);
+        return played->outputs[(size_t) output].buffer[(size_t) index];
     };
 
     plate.press (0, { 30, 35 });
@@ -253,12 +253,12 @@ TEST_F (TouchPlateTest, PlaysTheModule)
     // Expression: full at the top of a pad, the floor at its bottom.
     plate.press (1, { 30, 4 });
     for (int i = 0; i < 19; ++i)
-        module->process (256);
+        played->process (256);
     EXPECT_GT (sample (ContactPlate::pressOut, 255), 8.0f);
 
     plate.drag (1, { 30, 66 });
     for (int i = 0; i < 19; ++i)
-        module->process (256);
+        played->process (256);
     EXPECT_LT (sample (ContactPlate::pressOut, 255), 2.0f);
 }
 
