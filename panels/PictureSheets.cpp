@@ -201,33 +201,52 @@ struct PanelSet
     juce::StringArray names;
 };
 
-/** Places panels in rows no wider than `rowWidth` (in image pixels), each
-    with its name below; returns the image. */
-juce::Image tilePanels (PanelSet& set, float scale, int rowWidth, juce::Colour background)
+/** Where tiles of the given sizes go when laid left to right in rows no
+    wider than rowWidth, and the size of the sheet that holds them. */
+struct TileFlow
 {
-    constexpr int gap = 12, nameHeight = 16;
     std::vector<juce::Point<int>> origins;
-    int x = gap, y = gap, rowHeight = 0, width = 0;
+    int width = 0, height = 0;
+};
 
-    for (auto& panel : set.panels)
+TileFlow flowTiles (const std::vector<juce::Point<int>>& sizes, int gap, int rowWidth)
+{
+    TileFlow flow;
+    int x = gap, y = gap, rowHeight = 0;
+
+    for (const auto size : sizes)
     {
-        const int w = (int) std::ceil ((float) panel->getWidth() * scale);
-        const int h = (int) std::ceil ((float) panel->getHeight() * scale) + nameHeight;
-
-        if (x > gap && x + w > rowWidth)
+        if (x > gap && x + size.x > rowWidth)
         {
             x = gap;
             y += rowHeight + gap;
             rowHeight = 0;
         }
 
-        origins.push_back ({ x, y });
-        x += w + gap;
-        width = juce::jmax (width, x);
-        rowHeight = juce::jmax (rowHeight, h);
+        flow.origins.push_back ({ x, y });
+        x += size.x + gap;
+        flow.width = juce::jmax (flow.width, x);
+        rowHeight = juce::jmax (rowHeight, size.y);
     }
 
-    juce::Image image (juce::Image::ARGB, width, y + rowHeight + gap, true);
+    flow.height = y + rowHeight + gap;
+    return flow;
+}
+
+/** Places panels in rows no wider than `rowWidth` (in image pixels), each
+    with its name below; returns the image. */
+juce::Image tilePanels (PanelSet& set, float scale, int rowWidth, juce::Colour background)
+{
+    constexpr int gap = 12, nameHeight = 16;
+    std::vector<juce::Point<int>> sizes;
+
+    for (auto& panel : set.panels)
+        sizes.push_back ({ (int) std::ceil ((float) panel->getWidth() * scale),
+                           (int) std::ceil ((float) panel->getHeight() * scale) + nameHeight });
+
+    const auto flow = flowTiles (sizes, gap, rowWidth);
+    const auto& origins = flow.origins;
+    juce::Image image (juce::Image::ARGB, flow.width, flow.height, true);
 
     {
         juce::Graphics g (image);
@@ -606,27 +625,15 @@ juce::Image closeUps (TaviroProcessor& processor)
 
     constexpr float zoom = 3.0f;
     constexpr int gap = 16, captionHeight = 18, rowWidth = 2000;
-    std::vector<juce::Point<int>> origins;
-    int x = gap, y = gap, rowHeight = 0, width = 0;
+    std::vector<juce::Point<int>> sizes;
 
     for (const auto& place : places)
-    {
-        const int w = (int) ((float) place.area.getWidth() * zoom), h = (int) ((float) place.area.getHeight() * zoom) + captionHeight;
+        sizes.push_back ({ (int) ((float) place.area.getWidth() * zoom),
+                           (int) ((float) place.area.getHeight() * zoom) + captionHeight });
 
-        if (x > gap && x + w > rowWidth)
-        {
-            x = gap;
-            y += rowHeight + gap;
-            rowHeight = 0;
-        }
-
-        origins.push_back ({ x, y });
-        x += w + gap;
-        width = juce::jmax (width, x);
-        rowHeight = juce::jmax (rowHeight, h);
-    }
-
-    juce::Image image (juce::Image::ARGB, width, y + rowHeight + gap, true);
+    const auto flow = flowTiles (sizes, gap, rowWidth);
+    const auto& origins = flow.origins;
+    juce::Image image (juce::Image::ARGB, flow.width, flow.height, true);
     juce::Graphics g (image);
     g.fillAll (juce::Colour (0xff1b1d20));
 
