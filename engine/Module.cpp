@@ -43,11 +43,11 @@ int Module::samplesAvailable (int numSamples) const noexcept
 
 void Module::addPorts (const PortLayout& layout)
 {
-    for (const auto& spec : layout.inputs)
-        addInput (spec.name, spec.kind);
+    for (const auto& port : layout.inputs)
+        addInput (port.name, port.kind);
 
-    for (const auto& spec : layout.outputs)
-        addOutput (spec.name, spec.kind);
+    for (const auto& port : layout.outputs)
+        addOutput (port.name, port.kind);
 }
 
 void Module::addInput (const juce::String& portName, Port::Kind kind)

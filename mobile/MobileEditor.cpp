@@ -148,18 +148,18 @@ MobileEditor::Impl::Impl (MobileEditor& e, TaviroProcessor& p, const juce::File&
 {
     editor.setLookAndFeel (&look);
 
-    for (const auto& spec : kButtons)
+    for (const auto& button : kButtons)
     {
-        auto& b = shellButton (spec.id);
-        b.setButtonText (juce::CharPointer_UTF8 (spec.text));
-        b.setName (spec.name);
-        b.setTitle (spec.name);
-        setButtonColours (b, spec.id == randomButton || spec.id == doneButton ? kAmber : kButton);
+        auto& b = shellButton (button.id);
+        b.setButtonText (juce::CharPointer_UTF8 (button.text));
+        b.setName (button.name);
+        b.setTitle (button.name);
+        setButtonColours (b, button.id == randomButton || button.id == doneButton ? kAmber : kButton);
 
-        if (spec.action != 0)
-            b.getProperties().set ("mobileAction", spec.action);
+        if (button.action != 0)
+            b.getProperties().set ("mobileAction", button.action);
 
-        if (spec.tab)
+        if (button.tab)
             b.getProperties().set ("mobileTab", 1);
 
         editor.addAndMakeVisible (b);

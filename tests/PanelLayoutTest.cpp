@@ -54,7 +54,7 @@ constexpr auto I = Jack::in;
 constexpr auto O = Jack::out;
 
 /** One row per module type: a key of it, the panel class, the header texts and every jack. */
-struct PanelSpec
+struct ExpectedPanel
 {
     const char* key;
     std::function<bool (PanelBase*)> isClass;
@@ -88,9 +88,9 @@ std::vector<JackSpec> channelJacks (int channels, int pitch,
     return more;
 }
 
-const std::vector<PanelSpec>& panelSpecs()
+const std::vector<ExpectedPanel>& expectedPanels()
 {
-    static const std::vector<PanelSpec> specs {
+    static const std::vector<ExpectedPanel> panels {
         { "midi", is<TranslatorPanel>(), "TRANSLATOR", "MIDI TO CONTROL VOLTAGE",
           { { "PITCH", O, 0, 48, 76 }, { "PULSE", O, 1, 48, 148 }, { "VEL", O, 2, 48, 220 } } },
         { "out", is<BridgePanel>(), "THE BRIDGE", "OUTPUT + MASTER",
@@ -150,7 +150,7 @@ const std::vector<PanelSpec>& panelSpecs()
           { { "ADV", I, 0, 24, 372 }, { "CHG", O, 0, 232, 372 } } },
     };
 
-    return specs;
+    return panels;
 }
 
 class ModulePanels : public SharedProcessorTest
@@ -175,28 +175,28 @@ TEST_F (ModulePanels, TableCoversEveryTypeOnce)
 {
     std::set<juce::String> prefixes;
 
-    for (const auto& spec : panelSpecs())
-        if (const auto* type = moduleTypeFor (spec.key))
+    for (const auto& row : expectedPanels())
+        if (const auto* type = moduleTypeFor (row.key))
             prefixes.insert (type->prefix);
 
     EXPECT_EQ (prefixes.size(), moduleTypes().size());
-    EXPECT_EQ (panelSpecs().size(), moduleTypes().size());
+    EXPECT_EQ (expectedPanels().size(), moduleTypes().size());
 }
 
 TEST_F (ModulePanels, FactoryGivesClassSizeAndHeader)
 {
-    for (const auto& spec : panelSpecs())
+    for (const auto& row : expectedPanels())
     {
-        SCOPED_TRACE (spec.key);
-        auto panel = make (spec.key, "7");
+        SCOPED_TRACE (row.key);
+        auto panel = make (row.key, "7");
         ASSERT_NE (panel, nullptr);
-        EXPECT_TRUE (spec.isClass (panel.get()));
-        EXPECT_EQ (panel->title, juce::String (spec.title));
-        EXPECT_EQ (panel->subtitle, juce::String (spec.subtitle));
+        EXPECT_TRUE (row.isClass (panel.get()));
+        EXPECT_EQ (panel->title, juce::String (row.title));
+        EXPECT_EQ (panel->subtitle, juce::String (row.subtitle));
         // The translator and the bridge are one of a kind and carry no unit.
-        EXPECT_EQ (panel->unit, juce::String (spec.key) == "midi" || juce::String (spec.key) == "out" ? "" : "7");
+        EXPECT_EQ (panel->unit, juce::String (row.key) == "midi" || juce::String (row.key) == "out" ? "" : "7");
 
-        const auto* type = moduleTypeFor (spec.key);
+        const auto* type = moduleTypeFor (row.key);
         const bool twoSpace = juce::StringArray { "seq", "kbd", "rot", "spc", "rtr", "loop" }.contains (type->prefix);
         EXPECT_EQ (panel->getWidth(), twoSpace ? 600 : 300);
         EXPECT_EQ (panel->getHeight(), 432);
@@ -231,12 +231,12 @@ TEST_F (ModulePanels, UnknownTypeGetsBlankPanelWithoutJacks)
 // a label shows here.
 TEST_F (ModulePanels, JacksStandForExactlyTheModulesPorts)
 {
-    for (const auto& spec : panelSpecs())
+    for (const auto& row : expectedPanels())
     {
-        SCOPED_TRACE (spec.key);
-        auto panel = make (spec.key);
+        SCOPED_TRACE (row.key);
+        auto panel = make (row.key);
         auto& modulePanel = asModulePanel (panel);
-        const int index = processor->indexForKey (spec.key);
+        const int index = processor->indexForKey (row.key);
         ASSERT_GE (index, 0);
         const auto* module = processor->getGraph().getModule (index);
         ASSERT_NE (module, nullptr);
@@ -267,16 +267,16 @@ TEST_F (ModulePanels, JacksStandForExactlyTheModulesPorts)
         EXPECT_EQ (shown, expected);
 
         // Label and place of each, in the text's order.
-        ASSERT_EQ (modulePanel.getJacks().size(), spec.jacks.size());
+        ASSERT_EQ (modulePanel.getJacks().size(), row.jacks.size());
 
-        for (const auto& j : spec.jacks)
+        for (const auto& j : row.jacks)
         {
             const auto found = std::find_if (modulePanel.getJacks().begin(), modulePanel.getJacks().end(),
                                              [&] (Jack* jack) { return jack->dir == j.dir && jack->portIndex == j.port; });
             ASSERT_NE (found, modulePanel.getJacks().end()) << j.label;
             EXPECT_EQ ((*found)->label, juce::String (j.label)) << j.dir << "/" << j.port;
             // The patch computer's jacks are taller; all keep the socket 13 px down.
-            const int height = juce::String (spec.key) == "prgA" ? 46 : Jack::kHeight;
+            const int height = juce::String (row.key) == "prgA" ? 46 : Jack::kHeight;
             EXPECT_EQ ((*found)->getBounds(), juce::Rectangle<int> (j.x, j.y, Jack::kWidth, height)) << j.label;
         }
     }
@@ -320,10 +320,10 @@ TEST_F (ModulePanels, SocketCentres)
 
 TEST_F (ModulePanels, EveryControlEditsAnExistingParameter)
 {
-    for (const auto& spec : panelSpecs())
+    for (const auto& row : expectedPanels())
     {
-        SCOPED_TRACE (spec.key);
-        auto panel = make (spec.key);
+        SCOPED_TRACE (row.key);
+        auto panel = make (row.key);
         std::set<juce::String> edited;
 
         for (const auto& control : asModulePanel (panel).getControls())
@@ -335,7 +335,7 @@ TEST_F (ModulePanels, EveryControlEditsAnExistingParameter)
 
         // Every parameter of the instance (key, then at most a channel number
         // or row letter, then the suffix) has its control on the panel.
-        const juce::String key (spec.key);
+        const juce::String key (row.key);
 
         for (auto* p : processor->getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
@@ -436,9 +436,9 @@ TEST_F (ModulePanels, PaintingChangesNothingInThePatch)
 {
     const auto before = processor->parameters.copyState().toXmlString();
 
-    for (const auto& spec : panelSpecs())
+    for (const auto& row : expectedPanels())
     {
-        auto panel = make (spec.key);
+        auto panel = make (row.key);
         paintToImage (*panel, 0.55f);
         paintToImage (*panel, 1.0f);
     }
