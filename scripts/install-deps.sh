@@ -10,7 +10,6 @@ PACKAGES=(
     libxrandr-dev libxcursor-dev libgl-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libexpat1-dev
-    clang libclang-rt-dev
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth fonts-dejavu-core xdotool imagemagick jq
 )
