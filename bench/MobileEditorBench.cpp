@@ -79,19 +79,16 @@ static void fillWholeCase (TaviroProcessor& processor)
 {
     processor.clearSystem();
     processor.setCaseSize (24);
-    int space = 0;
 
-    for (const auto& type : taviro::moduleTypes())
-        for (int instance = 0; instance < type.instances; ++instance)
-        {
-            const auto key = type.key (instance);
+    // One instance of every type before a second of any, so the rack holds
+    // the types with many ports, not 22 oscillators; each goes to the free
+    // place nearest the first space.
+    const auto& types = taviro::moduleTypes();
 
-            if (processor.getPlacedModules().contains (key) || space + type.width > 24)
-                continue;
-
-            processor.placeModuleAt (key, space);
-            space += type.width;
-        }
+    for (int instance = 0; instance < 24; ++instance)
+        for (const auto& type : types)
+            if (instance < type.instances)
+                processor.placeModuleAt (type.key (instance), 0);
 }
 
 /** Building the library page over 1,000 saved patches, the cables page of
@@ -129,6 +126,7 @@ static void EditorPageBuild (benchmark::State& state)
     }
 
     state.counters["items"] = buttons;
+    state.counters["modules"] = (double) bench.processor.getPlacedModules().size();
 }
 BENCHMARK (EditorPageBuild)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
