@@ -31,13 +31,16 @@ bool AuditRun::run()
     if (setUp())
     {
         stageA();
+        stageB();
         stageC();
-        // Stage H plays the touch plate on the knobs page, and stage L
-        // recalls the rack stage G builds by hand and pictures the module
-        // browser: they join the run with those pages.
+        // Stage F adds into a tapped empty space of the rack: it joins the
+        // run when the rack canvas draws the case.
+        stageG();
+        stageH();
         stageI();
         stageJ();
         stageK();
+        stageL();
     }
 
     const bool reportWritten = writeReport();
