@@ -245,6 +245,14 @@ void AuditRun::render (const juce::String& name, int width, int height, const ju
 
     const auto file = outputFolder.getChildFile (name + ".png");
 
+    // Without its folder nothing can be written: the report's own line
+    // says so once, instead of a line for every picture.
+    if (! outputFolder.isDirectory())
+    {
+        filesWritten = false;
+        return;
+    }
+
     if (! writeEditorPicture (*editor, file))
         writeFailed (file);
 }
