@@ -31,13 +31,16 @@ bool AuditRun::run()
     if (setUp())
     {
         stageA();
+        stageB();
         stageC();
-        // Stage H plays the touch plate on the knobs page, and stage L
-        // recalls the rack stage G builds by hand and pictures the module
-        // browser: they join the run with those pages.
+        // Stage F adds into a tapped empty space of the rack: it joins the
+        // run when the rack canvas draws the case.
+        stageG();
+        stageH();
         stageI();
         stageJ();
         stageK();
+        stageL();
     }
 
     const bool reportWritten = writeReport();
@@ -241,6 +244,14 @@ void AuditRun::render (const juce::String& name, int width, int height, const ju
     editor->showPage (page);
 
     const auto file = outputFolder.getChildFile (name + ".png");
+
+    // Without its folder nothing can be written: the report's own line
+    // says so once, instead of a line for every picture.
+    if (! outputFolder.isDirectory())
+    {
+        filesWritten = false;
+        return;
+    }
 
     if (! writeEditorPicture (*editor, file))
         writeFailed (file);

@@ -80,7 +80,9 @@ private:
     // The script, stage by stage
 
     void stageA();
+    void stageB();
     void stageC();
+    void stageG();
     void stageH();
     void stageI();
     void stageJ();

@@ -327,22 +327,6 @@ void MobileEditor::Impl::buildPage()
     }
 }
 
-void MobileEditor::Impl::buildModules()
-{
-    heading.setText (targetSlot < 0
-                         ? "MODULES  /  " + juce::String (processor.getPlacedModules().size()) + " in your rack"
-                         : "ADD TO SPACE " + juce::String (targetSlot + 1),
-                     juce::dontSendNotification);
-    label (kNotBuiltYet);
-}
-
-void MobileEditor::Impl::buildKnobs()
-{
-    heading.setText (choosingKnobs ? "Choose knobs  /  tap to animate or hold" : "Vuvur a knob and drag up or down",
-                     juce::dontSendNotification);
-    label (kNotBuiltYet);
-}
-
 void MobileEditor::Impl::layoutCanvas (int width)
 {
     canvas.setBounds (0, 0, width, 180);

@@ -91,6 +91,33 @@ public:
         texts change nothing. */
     void selectAnimation (const juce::String& mode);
 
+    /** One knob in or out of the animation selection (a float parameter's
+        ID; others change nothing). */
+    void toggleAnimationKnob (const juce::String& parameterId);
+
+    //==========================================================================
+    // Rack edits: each is one undoable step, or nothing at all.
+
+    /** The module could be placed at that case space right now. */
+    bool moduleFitsAt (const juce::String& key, int slot);
+
+    /** Adds a module that is not placed yet: into the module browser's
+        target space when it has one, else into the first free space,
+        growing the case (up to 24 spaces) when it has none. */
+    bool addModule (const juce::String& key);
+
+    /** Places or moves a module at the free position nearest `slot`. */
+    bool rackModule (const juce::String& key, int slot);
+
+    /** A new case size (even, 4 … 24) when no module would be cut off. */
+    bool resizeRack (int spaces);
+
+    /** Takes a placed module and its cables out of the rack. */
+    void removeRackModule (const juce::String& key);
+
+    /** Starts again from a rack that holds only the output module. */
+    void emptyRack();
+
     /** Cables one output to one input as an undoable step. False, and the
         patch left alone, for ports that do not exist or kinds that do not
         meet (audio joins only audio); also for a cable already there, which

@@ -84,6 +84,7 @@ struct MobileEditor::Impl
     void restoreAppearance();
 
     void buildModules();
+    void buildRackLayout();
     void buildKnobs();
     void buildCables();
     void buildLibrary();

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include <memory>
+
 namespace taviro::mobile
 {
 
@@ -112,7 +114,29 @@ void animateSection (Impl& in)
     }, kViolet);
 
     in.setting ("Animation speed", "animSpeed", 0.5, [&in] { in.processor.applyAnimSpeed(); });
-    in.setting ("Animation depth", "animAmount", 0.35, [&in] { in.processor.rebuildAnimation(); });
+
+    // Rebuilding the animation takes tens of milliseconds: a drag applies
+    // its depth once per tick and when it ends, not at every step. A change
+    // still waiting when the page goes is applied then.
+    auto waiting = std::shared_ptr<bool> (new bool (false), [&in] (bool* pending)
+    {
+        if (*pending)
+            in.processor.rebuildAnimation();
+
+        delete pending;
+    });
+    const auto applyDepth = [&in, w = std::weak_ptr<bool> (waiting)]
+    {
+        if (auto pending = w.lock(); pending != nullptr && *pending)
+        {
+            *pending = false;
+            in.processor.rebuildAnimation();
+        }
+    };
+
+    auto* depth = in.setting ("Animation depth", "animAmount", 0.35, [waiting] { *waiting = true; });
+    depth->onDragEnd = applyDepth;
+    in.refreshers.push_back (applyDepth);
 }
 
 void appearanceSection (Impl& in)

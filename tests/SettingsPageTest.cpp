@@ -1,6 +1,7 @@
 #include "PageFixture.h"
 
 #include "engine/StateSettings.h"
+#include "generation/Animator.h"
 #include "panels/Colours.h"
 #include "panels/Finishes.h"
 
@@ -302,4 +303,38 @@ TEST_F (SettingsPageTest, TheAnimateSectionChoosesKnobs)
     EXPECT_EQ (editor->currentPage(), "knobs");
 }
 
+} // namespace
+
+namespace
+{
+TEST_F (SettingsPageTest, AnimationDepthIsAppliedOncePerTickAndWhenTheDragEnds)
+{
+    processor.setAnimating (true);
+    openSection ("Animate");
+    auto* animator = processor.getAnimator();
+    ASSERT_NE (animator, nullptr);
+
+    // A drag moves the slider many times between two ticks: one rebuild.
+    int rebuilds = animator->rebuilds;
+
+    for (auto value : { 0.4, 0.5, 0.6, 0.7 })
+        slider ("Animation depth")->setValue (value, juce::sendNotificationSync);
+
+    EXPECT_EQ (animator->rebuilds, rebuilds);
+    EXPECT_DOUBLE_EQ ((double) state().getProperty ("animAmount"), 0.7);
+    tick();
+    EXPECT_EQ (animator->rebuilds, rebuilds + 1);
+    tick();
+    EXPECT_EQ (animator->rebuilds, rebuilds + 1);
+
+    // The end of the drag applies at once.
+    slider ("Animation depth")->setValue (0.2, juce::sendNotificationSync);
+    slider ("Animation depth")->onDragEnd();
+    EXPECT_EQ (animator->rebuilds, rebuilds + 2);
+
+    // A change still waiting when the page goes is not lost.
+    slider ("Animation depth")->setValue (0.3, juce::sendNotificationSync);
+    editor->showPage ("rack");
+    EXPECT_EQ (animator->rebuilds, rebuilds + 3);
+}
 } // namespace

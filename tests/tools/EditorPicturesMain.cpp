@@ -1,7 +1,7 @@
 // taviro-editor-pictures: paints the touch editor into PNG files for review,
 // without a display: the landscape phone, a small window on the modules
-// page, the rack under every finish, the settings page and the library page
-// with saved patches.
+// page, the rack under every finish, the settings page, the library page
+// with saved patches, the knobs page and the module browser.
 //
 //   taviro-editor-pictures [FOLDER]
 //
@@ -93,6 +93,21 @@ int main (int argc, char** argv)
         }
 
         ok &= picture (editor, folder, "library-saved", 390, 844, "library");
+
+        // The knobs page of an oscillator, turning and choosing; the module
+        // browser aimed at a row's last space, and the arrange page.
+        editor.showModule ("osc1");
+        ok &= picture (editor, folder, "knobs-oscillator", 390, 844, "knobs");
+        editor.impl->choosingKnobs = true;
+        editor.toggleAnimationKnob ("osc1.timbre");
+        ok &= picture (editor, folder, "knobs-choosing", 390, 844, "knobs");
+        editor.impl->choosingKnobs = false;
+
+        editor.impl->browserMode = "add";
+        editor.impl->targetSlot = 5;
+        ok &= picture (editor, folder, "modules-add-to-space", 390, 844, "modules");
+        editor.impl->browserMode = "layout";
+        ok &= picture (editor, folder, "modules-arrange", 390, 844, "modules");
     }
 
     patches.deleteRecursively();
