@@ -2,6 +2,7 @@
 
 #include "engine/PrivateFolder.h"
 #include "mobile/MobileAudit.h"
+#include "mobile/RackCanvas.h"
 
 #include <iostream>
 
@@ -32,6 +33,8 @@ bool AuditRun::run()
     {
         stageA();
         stageC();
+        stageD();
+        stageE();
         // Stage H plays the touch plate on the knobs page, and stage L
         // recalls the rack stage G builds by hand and pictures the module
         // browser: they join the run with those pages.
@@ -195,9 +198,13 @@ void AuditRun::dragOnRack (juce::Point<float> from, juce::Point<float> to)
     lift (*rack, to);
 }
 
-juce::Rectangle<int> AuditRun::emptySlotBounds (int)
+juce::Rectangle<int> AuditRun::emptySlotBounds (int space)
 {
-    // The rack shows no empty spaces until it draws the case.
+    if (auto* rack = dynamic_cast<RackCanvas*> (findNamed (*editor, "Modular rack")))
+        for (const auto& slot : rack->emptySlots)
+            if (slot.slot == space)
+                return slot.bounds;
+
     return {};
 }
 

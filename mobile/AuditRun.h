@@ -81,6 +81,8 @@ private:
 
     void stageA();
     void stageC();
+    void stageD();
+    void stageE();
     void stageH();
     void stageI();
     void stageJ();
