@@ -40,6 +40,33 @@ bool picture (MobileEditor& editor, const juce::File& folder, const juce::String
     std::cout << file.getFullPathName() << std::endl;
     return true;
 }
+
+/** The whole rack canvas, every row of it, as laid out for `width`. */
+bool wholeRack (MobileEditor& editor, const juce::File& folder, const juce::String& name, int width)
+{
+    auto& canvas = editor.impl->canvas;
+    canvas.layout (width);
+
+    juce::Image image (juce::Image::RGB, canvas.getWidth(), canvas.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        canvas.paintEntireComponent (g, false);
+    }
+
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+
+    if (! out.openedOk() || ! png.writeImageToStream (image, out))
+    {
+        std::cerr << "taviro-editor-pictures: could not write " << file.getFullPathName() << std::endl;
+        return false;
+    }
+
+    std::cout << file.getFullPathName() << std::endl;
+    return true;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -69,6 +96,9 @@ int main (int argc, char** argv)
 
         ok &= picture (editor, folder, "landscape-phone-rack", 844, 390, "rack");
         ok &= picture (editor, folder, "small-window-modules", 568, 320, "modules");
+        ok &= picture (editor, folder, "tablet-rack", 1194, 834, "rack");
+        ok &= wholeRack (editor, folder, "whole-rack-390", 390);
+        ok &= wholeRack (editor, folder, "whole-rack-1194", 1194);
 
         for (int finish = 0; finish < taviro::kNumFinishes; ++finish)
         {
