@@ -847,6 +847,39 @@ TEST_F (RackCanvasTest, PanelPicturesRedrawOnlyWhenTheirValuesMove)
     EXPECT_EQ (env.pictureRenders, 2);
 }
 
+TEST_F (RackCanvasTest, PanelsTakeUpANewFinishsSelectorColours)
+{
+    setCabinet (8, "osc1@0");
+    canvas.layout (387);
+    paintCanvas (canvas.getLocalBounds().withHeight (400));
+
+    juce::ComboBox* selector = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        if (selector == nullptr)
+            selector = dynamic_cast<juce::ComboBox*> (&c);
+
+        for (auto* child : c.getChildren())
+            find (*child);
+    };
+    find (*canvas.entries.at ("osc1").panel);
+    ASSERT_NE (selector, nullptr);
+
+    const auto before = selector->findColour (juce::ComboBox::textColourId);
+
+    for (int finish = 1; finish < kNumFinishes; ++finish)
+    {
+        applyTheme (finish);
+
+        if (colours::text != before)
+            break;
+    }
+
+    ASSERT_NE (colours::text, before);
+    paintCanvas (canvas.getLocalBounds().withHeight (400));
+    EXPECT_EQ (selector->findColour (juce::ComboBox::textColourId), colours::text);
+}
+
 //==============================================================================
 TEST_F (RackCanvasTest, ThumbnailsFitTheirPanels)
 {
