@@ -2,6 +2,7 @@
 
 #include "engine/PrivateFolder.h"
 #include "mobile/MobileAudit.h"
+#include "mobile/RackCanvas.h"
 
 #include <iostream>
 
@@ -33,8 +34,10 @@ bool AuditRun::run()
         stageA();
         stageB();
         stageC();
-        // Stage F adds into a tapped empty space of the rack: it joins the
-        // run when the rack canvas draws the case.
+        stageD();
+        stageE();
+        // Stage F adds a module into an empty space tapped on the rack: it
+        // joins the run when the browser's cards show the rack's pictures.
         stageG();
         stageH();
         stageI();
@@ -198,9 +201,13 @@ void AuditRun::dragOnRack (juce::Point<float> from, juce::Point<float> to)
     lift (*rack, to);
 }
 
-juce::Rectangle<int> AuditRun::emptySlotBounds (int)
+juce::Rectangle<int> AuditRun::emptySlotBounds (int space)
 {
-    // The rack shows no empty spaces until it draws the case.
+    if (auto* rack = dynamic_cast<RackCanvas*> (findNamed (*editor, "Modular rack")))
+        for (const auto& slot : rack->emptySlots)
+            if (slot.slot == space)
+                return slot.bounds;
+
     return {};
 }
 

@@ -82,6 +82,8 @@ private:
     void stageA();
     void stageB();
     void stageC();
+    void stageD();
+    void stageE();
     void stageG();
     void stageH();
     void stageI();

@@ -215,9 +215,8 @@ MobileEditor::Impl::Impl (MobileEditor& e, TaviroProcessor& p, const juce::File&
     viewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
     editor.addAndMakeVisible (viewport);
 
-    canvas.setText (kNotBuiltYet, juce::dontSendNotification);
-    setUpLabel (canvas, 13.0f, false, kInkSoft);
-    canvas.setJustificationType (juce::Justification::centred);
+    canvas.onModuleTapped = [this] (const juce::String& key) { moduleTapped (key); };
+    canvas.onEmptySlotTapped = [this] (int slot) { emptySlotTapped (slot); };
     content.addAndMakeVisible (canvas);
 
     wireProcessor();
@@ -329,7 +328,8 @@ void MobileEditor::Impl::buildPage()
 
 void MobileEditor::Impl::layoutCanvas (int width)
 {
-    canvas.setBounds (0, 0, width, 180);
+    canvas.setTopLeftPosition (0, 0);
+    canvas.layout (width);
 }
 
 void MobileEditor::Impl::layoutPage (int width)
@@ -487,6 +487,11 @@ void MobileEditor::Impl::tick()
 
     if (gThemeIndex == kAuroraFinish)
         stepAurora();
+
+    canvas.advanceFlow();
+
+    if (canvas.isVisible())
+        canvas.repaint();
 
     for (auto* item : pageItems)
         if (auto* plate = dynamic_cast<TouchPlate*> (item))

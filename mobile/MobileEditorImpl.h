@@ -3,6 +3,7 @@
 #include "engine/TaviroProcessor.h"
 #include "mobile/EditorLayout.h"
 #include "mobile/MobileEditor.h"
+#include "mobile/RackCanvas.h"
 #include "mobile/TouchLook.h"
 
 #include <array>
@@ -180,7 +181,7 @@ struct MobileEditor::Impl
     juce::Label logo, patchName, info, status, heading;
     juce::Viewport viewport;
     juce::Component content;
-    juce::Label canvas;  // the rack canvas's place; a plain notice until the rack is drawn
+    RackCanvas canvas { processor };
     std::vector<std::function<void()>> refreshers;
     std::vector<PageKnob> pageKnobs;
     juce::OwnedArray<juce::Component> pageItems;

@@ -3,6 +3,7 @@
 // the patch exactly as it was, and an accepted one still plays finite audio.
 
 #include "mobile/MobileSession.h"
+#include "mobile/RackCanvas.h"
 #include "ProcessorFixture.h"
 
 #include <cmath>
@@ -121,6 +122,29 @@ protected:
             }
     }
 
+    /** Lays the rack out for what loaded and paints its top and bottom
+        (one canvas for every round, so panels also come and go). */
+    void drawRack()
+    {
+        rack.layout (387);
+        ASSERT_GE (rack.getHeight(), 180);
+
+        juce::Image image (juce::Image::RGB, 387, 600, true);
+        juce::Graphics g (image);
+        rack.paintEntireComponent (g, false);
+        g.setOrigin ({ 0, 600 - rack.getHeight() });
+        rack.paintEntireComponent (g, false);
+
+        // Keys outside the pool have no panel of their own.
+        for (const auto& [key, entry] : rack.entries)
+        {
+            if (processor.indexForKey (key) < 0)
+            {
+                ASSERT_EQ (entry.panel, nullptr) << key;
+            }
+        }
+    }
+
     void expectFiniteAudio()
     {
         juce::AudioBuffer<float> buffer (2, 128);
@@ -140,6 +164,7 @@ protected:
     juce::String base;
     juce::StringArray keys;
     juce::Random random { 700 };
+    mobile::RackCanvas rack { processor };
 };
 } // namespace
 
@@ -159,6 +184,7 @@ TEST_F (PatchFuzzTest, MutatedPatchFilesNeverCorruptThePatch)
             expectFiniteAudio();
             EXPECT_GE (processor.getCaseSize(), 0);
             processor.getPlacements();
+            drawRack();
 
             // What loaded saves and loads again.
             ASSERT_TRUE (MobileSession::save (processor, file));

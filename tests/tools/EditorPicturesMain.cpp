@@ -40,6 +40,51 @@ bool picture (MobileEditor& editor, const juce::File& folder, const juce::String
     std::cout << file.getFullPathName() << std::endl;
     return true;
 }
+
+/** The whole rack canvas, every row of it, as laid out for `width`. */
+bool wholeRack (MobileEditor& editor, const juce::File& folder, const juce::String& name, int width, bool dragging = false)
+{
+    auto& canvas = editor.impl->canvas;
+    canvas.layout (width);
+
+    // With `dragging`, the first cable's destination plug is held up and
+    // away, showing the drag overlay; it goes back where it was afterwards.
+    const auto plug = canvas.routes.empty() ? juce::Point<float>() : canvas.routes.front().to;
+    const auto event = [&canvas, plug] (juce::Point<float> at)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &canvas, &canvas, {}, plug, {}, 1, at != plug);
+    };
+
+    if (dragging)
+    {
+        canvas.mouseDown (event (plug));
+        canvas.mouseDrag (event (plug + juce::Point<float> (60.0f, 260.0f)));
+    }
+
+    juce::Image image (juce::Image::RGB, canvas.getWidth(), dragging ? 900 : canvas.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        canvas.paintEntireComponent (g, false);
+    }
+
+    if (dragging)
+        canvas.mouseUp (event (plug));
+
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+
+    if (! out.openedOk() || ! png.writeImageToStream (image, out))
+    {
+        std::cerr << "taviro-editor-pictures: could not write " << file.getFullPathName() << std::endl;
+        return false;
+    }
+
+    std::cout << file.getFullPathName() << std::endl;
+    return true;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -69,6 +114,10 @@ int main (int argc, char** argv)
 
         ok &= picture (editor, folder, "landscape-phone-rack", 844, 390, "rack");
         ok &= picture (editor, folder, "small-window-modules", 568, 320, "modules");
+        ok &= picture (editor, folder, "tablet-rack", 1194, 834, "rack");
+        ok &= wholeRack (editor, folder, "whole-rack-390", 390);
+        ok &= wholeRack (editor, folder, "whole-rack-1194", 1194);
+        ok &= wholeRack (editor, folder, "rack-drag-390", 390, true);
 
         for (int finish = 0; finish < taviro::kNumFinishes; ++finish)
         {
