@@ -36,8 +36,7 @@ bool AuditRun::run()
         stageC();
         stageD();
         stageE();
-        // Stage F adds a module into an empty space tapped on the rack: it
-        // joins the run when the browser's cards show the rack's pictures.
+        stageF();
         stageG();
         stageH();
         stageI();

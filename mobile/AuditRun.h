@@ -84,6 +84,7 @@ private:
     void stageC();
     void stageD();
     void stageE();
+    void stageF();
     void stageG();
     void stageH();
     void stageI();

@@ -1,6 +1,7 @@
 // The self-audit's knob-animation and rack-building stages: choosing the
-// knobs that animate on the knobs page, and building a rack by hand in the
-// module browser, with the case growing, undo, moves and removal.
+// knobs that animate on the knobs page, adding into a space tapped on the
+// rack, and building a rack by hand in the module browser, with the case
+// growing, undo, moves and removal.
 
 #include "mobile/AuditRun.h"
 
@@ -8,6 +9,7 @@
 #include "generation/Animator.h"
 #include "generation/Morpher.h"
 #include "mobile/MobileAudit.h"
+#include "mobile/RackCanvas.h"
 #include "modules/FlightComputer.h"
 
 #include <algorithm>
@@ -139,6 +141,62 @@ void AuditRun::stageB()
     }
 
     processor->setAnimating (false);
+}
+
+//==============================================================================
+// Stage F: adding into an empty space tapped on the rack.
+void AuditRun::stageF()
+{
+    auto& p = *processor;
+
+    editor->emptyRack();
+    editor->refresh();
+    editor->resizeRack (12);
+    editor->refresh();
+    editor->showPage ("rack");
+
+    const bool rackShown = dynamic_cast<RackCanvas*> (findNamed (*editor, "Modular rack")) != nullptr;
+    check (rackShown, "Rack exists for empty-slot gestures");
+
+    if (! rackShown)
+        return;
+
+    bool twelveShown = false;
+
+    if (auto* rack = dynamic_cast<RackCanvas*> (findNamed (*editor, "Modular rack")))
+        for (const auto& slot : rack->emptySlots)
+            if (slot.slot == 12 && slot.bounds.getWidth() > 0 && slot.bounds.getHeight() > 0)
+                twelveShown = true;
+
+    const auto four = emptySlotBounds (4);
+    check (four.getWidth() > 0 && four.getHeight() > 0 && ! twelveShown,
+           "Only actual vacant cabinet slots are add targets");
+
+    tapEmptySlot (4, true);
+    check (editor->currentPage() == "rack", "Scrolling across empty slot does not open browser");
+
+    tapEmptySlot (4);
+    check (editor->currentPage() == "modules", "Empty slot opens module browser");
+
+    click ("+ Add Contact Plate");
+    const auto placements = p.getPlacements();
+    check (editor->currentPage() == "rack"
+               && std::find (placements.begin(), placements.end(), TaviroProcessor::Placement ("kbd", 4)) != placements.end(),
+           "Two-space module lands exactly in tapped slot and returns to rack");
+
+    check (p.stepPatchHistory (-1), "Undo targeted add");
+
+    editor->refresh();
+    tapEmptySlot (5);
+    auto* noRoom = dynamic_cast<juce::Button*> (findNamed (*editor, "No room Contact Plate"));
+    check (noRoom != nullptr && ! noRoom->isEnabled(), "Two-space module disabled at row edge");
+
+    check (! editor->addModule ("kbd"), "Invalid targeted addition cannot relocate elsewhere");
+
+    click ("+ Add Waveform Reactor");
+    const auto after = p.getPlacements();
+    check (std::find (after.begin(), after.end(), TaviroProcessor::Placement ("osc1", 5)) != after.end(),
+           "One-space module fills tapped row-edge slot");
 }
 
 //==============================================================================

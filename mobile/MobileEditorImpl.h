@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -85,6 +86,11 @@ struct MobileEditor::Impl
     void restoreAppearance();
 
     void buildModules();
+
+    /** The 120 × 120 picture on a module's card, from the rack's panels. */
+    juce::Image cardPicture (const juce::String& key);
+    std::map<juce::String, juce::Image> cardPictures;
+    int cardPicturesGeneration = -1;
     void buildRackLayout();
     void buildKnobs();
     void buildCables();

@@ -7,6 +7,7 @@
 #include "mobile/MobileEditorImpl.h"
 #include "mobile/ModuleCard.h"
 #include "mobile/ModuleCatalogue.h"
+#include "panels/Colours.h"
 
 #include <algorithm>
 #include <map>
@@ -19,14 +20,6 @@ namespace
 {
 constexpr int kTabsHeight = 48, kCardHeight = 112, kLayoutRowHeight = 52;
 
-/** The picture on a module's card. The rack canvas's thumbnail of the
-    module's panel goes here once the canvas draws panels; until then the
-    cards show text only. */
-juce::Image cardPicture (const juce::String&)
-{
-    return {};
-}
-
 std::vector<TaviroProcessor::Placement> placementsBySlot (TaviroProcessor& processor)
 {
     auto placements = processor.getPlacements();
@@ -37,6 +30,24 @@ std::vector<TaviroProcessor::Placement> placementsBySlot (TaviroProcessor& proce
 } // namespace
 
 //==============================================================================
+juce::Image MobileEditor::Impl::cardPicture (const juce::String& key)
+{
+    // Thumbnails are drawn once per key and finish; a finish change (or an
+    // Aurora step) draws them again on the next page build.
+    if (cardPicturesGeneration != gColourGen)
+    {
+        cardPictures.clear();
+        cardPicturesGeneration = gColourGen;
+    }
+
+    auto& picture = cardPictures[key];
+
+    if (picture.isNull())
+        picture = canvas.thumbnail (key);
+
+    return picture;
+}
+
 void MobileEditor::Impl::buildModules()
 {
     heading.setText (targetSlot < 0

@@ -523,3 +523,47 @@ TEST_F (ModulesPageTest, ArrangePageOffersOnlyFreeSpacesAndEditsTheRack)
 }
 
 } // namespace
+
+TEST_F (ModulesPageTest, CardsShowTheModulesPanelDrawnOncePerFinish)
+{
+    rack (12, "out@0,osc1@1,kbd@2");
+
+    browse ("add");
+    auto* oscillator = card ("Waveform Reactor");
+    ASSERT_NE (oscillator, nullptr);
+    const auto first = oscillator->image;
+    ASSERT_TRUE (first.isValid());
+    EXPECT_EQ (first.getBounds(), juce::Rectangle<int> (0, 0, 120, 120));
+
+    // The panel is drawn into the picture: it is not one flat colour.
+    std::set<juce::uint32> colours;
+
+    for (int y = 0; y < 120; y += 6)
+        for (int x = 0; x < 83; x += 6)
+            colours.insert (first.getPixelAt (x, y).getARGB());
+
+    EXPECT_GT (colours.size(), 4u);
+
+    // A rebuild shows the same picture; a new finish draws it anew.
+    browse ("add");
+    EXPECT_TRUE (card ("Waveform Reactor")->image == first);
+
+    // The page shows the patch's own finish: Blueprint.
+    state().setProperty ("theme", 4, nullptr);
+    browse ("add");
+    const auto after = card ("Waveform Reactor")->image;
+    EXPECT_FALSE (after == first);
+    int changed = 0;
+
+    for (int y = 0; y < 120; y += 6)
+        for (int x = 0; x < 83; x += 6)
+            changed += after.getPixelAt (x, y) != first.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_GT (changed, 100);  // of 280 samples: the plate itself changed colour
+
+    browse ("rack");
+    ASSERT_NE (card ("Contact Plate"), nullptr);
+    EXPECT_TRUE (card ("Contact Plate")->image.isValid());
+    state().setProperty ("theme", 0, nullptr);
+    browse ("rack");
+}
