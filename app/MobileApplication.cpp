@@ -22,10 +22,6 @@ using taviro::mobile::MobileEditor;
 
 const juce::Colour kWindowColour (0xff10191e);
 
-// Below 426 pixels of height the editor's tabs or its page would fall
-// under the 44-point touch size.
-constexpr int kMinWidth = 360, kMinHeight = 426;
-
 class MobileApplication : public juce::JUCEApplication,
                           private juce::Timer
 {
@@ -91,7 +87,8 @@ public:
         window = std::make_unique<Window> (*this);
         window->setContentOwned (editor, true);
         window->setResizable (true, false);
-        window->setResizeLimits (kMinWidth, kMinHeight, 1600, 1400);
+        window->setResizeLimits (MobileEditor::kMinWidth, MobileEditor::kMinHeight,
+                                 MobileEditor::kMaxWidth, MobileEditor::kMaxHeight);
         window->centreWithSize (420, 880);
         window->setVisible (true);
 

@@ -246,6 +246,7 @@ int runOfflineRender (const juce::StringArray& arguments, std::ostream& out, std
         processor.randomizePatch (*options.randomSeed, false);
     }
 
+    processor.setNonRealtime (true);  // no callback budget to measure against
     processor.setPlayConfigDetails (0, 2, options.sampleRate, options.blockSize);
     processor.prepareToPlay (options.sampleRate, options.blockSize);
 

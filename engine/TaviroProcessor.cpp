@@ -200,7 +200,13 @@ void TaviroProcessor::handleAsyncUpdate()
 //==============================================================================
 juce::AudioProcessorEditor* TaviroProcessor::createEditor()
 {
-    return new mobile::MobileEditor (*this, juce::File());
+    // A host opens the editor in a window of its own: resizable within the
+    // application window's limits.
+    auto* editor = new mobile::MobileEditor (*this, juce::File());
+    editor->setResizeLimits (mobile::MobileEditor::kMinWidth, mobile::MobileEditor::kMinHeight,
+                             mobile::MobileEditor::kMaxWidth, mobile::MobileEditor::kMaxHeight);
+    editor->setResizable (true, false);
+    return editor;
 }
 
 bool TaviroProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -220,6 +226,7 @@ void TaviroProcessor::prepareToPlay (double newSampleRate, int newBlockSize)
 void TaviroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
+    const CpuLoadMeter::ScopedBlock timing (cpuLoad, buffer.getNumSamples(), preparedSampleRate, ! isNonRealtime());
 
     // Raw bytes are read directly: building a MidiMessage for a long system
     // exclusive event would allocate on the audio thread.

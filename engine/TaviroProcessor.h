@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CpuLoadMeter.h"
 #include "engine/PatchGraph.h"
 #include "engine/PatchHistory.h"
 
@@ -250,6 +251,10 @@ public:
     taviro::Bridge* getBridge() const noexcept { return bridge; }
     taviro::FlightComputer* getPatchSequencerA() const noexcept { return patchSequencerA; }
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
+
+    /** The share of each block's time budget processBlock takes, measured
+        unless the processor renders offline (setNonRealtime). */
+    taviro::CpuLoadMeter& getCpuLoad() noexcept { return cpuLoad; }
     double getPreparedSampleRate() const noexcept { return preparedSampleRate; }
 
     //==========================================================================
@@ -290,6 +295,7 @@ private:
     double preparedSampleRate = 0.0;
     int currentProgram = 0;
     taviro::PatchHistory history;
+    taviro::CpuLoadMeter cpuLoad;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviroProcessor)
 };

@@ -76,6 +76,7 @@ bool AuditRun::setUp()
     }
 
     processor = std::make_unique<TaviroProcessor>();
+    processor->setNonRealtime (true);  // renders offline: its pictures show no CPU figure
     editor = std::make_unique<MobileEditor> (*processor, workFolder, kEditorSeed);
     editor->selectAnimation ("all");
     editor->refresh();

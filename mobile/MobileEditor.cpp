@@ -497,6 +497,7 @@ void MobileEditor::Impl::tick()
         if (auto* plate = dynamic_cast<TouchPlate*> (item))
             plate->followColours();
 
+    cpuPercent = cpuWatch.poll();
     updateHeader();
 
     if (statusTicks > 0 && --statusTicks == 0)
@@ -512,9 +513,13 @@ void MobileEditor::Impl::updateHeader()
         name = processor.getProgramName (processor.getCurrentProgram());
 
     patchName.setText (name, juce::dontSendNotification);
-    info.setText (juce::String (processor.getPlacedModules().size()) + " modules  /  "
-                      + juce::String ((int) processor.getGraph().copyCables().size()) + " cables",
-                  juce::dontSendNotification);
+    auto counts = juce::String (processor.getPlacedModules().size()) + " modules  /  "
+                + juce::String ((int) processor.getGraph().copyCables().size()) + " cables";
+
+    if (cpuPercent.has_value())
+        counts << "  /  CPU " << *cpuPercent << " %";
+
+    info.setText (counts, juce::dontSendNotification);
 
     const auto& history = processor.getHistory();
     const int index = history.getIndex(), count = history.size();

@@ -32,6 +32,10 @@ public:
                   std::optional<juce::int64> seed = std::nullopt);
     ~MobileEditor() override;
 
+    /** The window's size limits. Below 426 pixels of height the tabs or the
+        page would fall under the 44-point touch size. */
+    static constexpr int kMinWidth = 360, kMinHeight = 426, kMaxWidth = 1600, kMaxHeight = 1400;
+
     /** The header's sound switch changed: true = muted. Called only when set. */
     std::function<void (bool)> onMuteChanged;
 

@@ -210,6 +210,10 @@ struct MobileEditor::Impl
     std::vector<int> itemHeights;
     int pageBuilds = 0;  ///< pages built so far
 
+    /** The processor's CPU load, polled once a tick; shown while audio runs. */
+    CpuLoadMeter::Watch cpuWatch { processor.getCpuLoad() };
+    std::optional<int> cpuPercent;
+
 private:
     /** The processor's change notifications, bound to this editor. */
     struct Notify

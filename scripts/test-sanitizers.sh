@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIRO_SANITIZE=ON -DTAVIRO_FAIL_ON_ASSERTION=ON \
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIRO_SANITIZE=ON -DTAVIRO_FAIL_ON_ASSERTION=ON -DTAVIRO_BUILD_PLUGINS=OFF \
       -DTAVIRO_BUILD_APP=OFF -DTAVIRO_BUILD_BENCHMARKS=OFF
 cmake --build build-sanitize -j"$(nproc)"
 

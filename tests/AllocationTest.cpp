@@ -100,6 +100,7 @@ TEST (Allocation, RenderingAPatchWithCablesAllocatesNothing)
 
     EXPECT_EQ (total, 0);
     EXPECT_GT (buffer.getMagnitude (0, 256), 0.0f);  // the patch really played
+    EXPECT_EQ (processor.getCpuLoad().getBlocks(), 50u);  // and the CPU load was measured meanwhile
 }
 
 TEST (Allocation, NoModuleTypeAllocatesWhileProcessing)
