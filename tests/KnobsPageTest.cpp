@@ -3,6 +3,7 @@
 #include "mobile/Knob.h"
 #include "mobile/ModuleCatalogue.h"
 #include "mobile/TouchPlate.h"
+#include "modules/ContactPlate.h"
 #include "panels/KnobTouch.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,35 @@ TEST_F (KnobsPageTest, EachModuleShowsItsKnobsAndSteppers)
 
     EXPECT_EQ (labels, juce::StringArray ({ "Play the pads / slide up for more expression",
                                             "PITCH to oscillator CV; PULSE to envelope trigger; PRESS to modulation." }));
+}
+
+TEST_F (KnobsPageTest, LeavingThePageClosesTheTouchKeysGate)
+{
+    auto* keys = processor.moduleAs<ContactPlate> ("kbd");
+    ASSERT_NE (keys, nullptr);
+
+    for (const auto* page : { "rack", "modules", "cables", "library", "settings", "knobs" })
+    {
+        editor->showModule ("kbd");
+        mobile::TouchPlate* plate = nullptr;
+
+        for (auto* item : impl().pageItems)
+            if (auto* p = dynamic_cast<mobile::TouchPlate*> (item))
+                plate = p;
+
+        ASSERT_NE (plate, nullptr) << page;
+        plate->press (0, { 10.0f, 10.0f });
+        ASSERT_TRUE (keys->touchGate.load()) << page;
+
+        // "knobs" again: the same page rebuilt for another module.
+        if (juce::String (page) == "knobs")
+            editor->showModule ("osc1");
+        else
+            editor->showPage (page);
+
+        EXPECT_FALSE (keys->touchGate.load()) << page;
+        EXPECT_EQ (keys->touchPressure.load(), 0.0f) << page;
+    }
 }
 
 TEST_F (KnobsPageTest, AModuleNoLongerPlacedFallsBackToTheFirst)
