@@ -75,19 +75,27 @@ static void KnobsPageBuild (benchmark::State& state)
 }
 BENCHMARK (KnobsPageBuild)->Unit (benchmark::kMillisecond);
 
-/** The catalogue with its 21 cards ("All"). */
+/** The catalogue with its 21 cards ("All"): with the cards' pictures
+    drawn before (argument 0), and the first time, every picture drawn
+    anew (argument 1). */
 static void ModulesPageBuild (benchmark::State& state)
 {
     PageBench bench;
     bench.editor->impl->browserMode = "add";
     bench.editor->impl->browserCategory = "All";
+    bench.editor->showPage ("modules");
 
     for (auto _ : state)
+    {
+        if (state.range (0) == 1)
+            bench.editor->impl->cardPictures.clear();
+
         bench.editor->showPage ("modules");
+    }
 
     state.counters["items"] = (double) bench.editor->impl->pageItems.size();
 }
-BENCHMARK (ModulesPageBuild)->Unit (benchmark::kMillisecond);
+BENCHMARK (ModulesPageBuild)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 /** "Remove" on a rack card of a full 24-space rack, then the tick that
     rebuilds the page; the undo that puts the module back is not timed. */
