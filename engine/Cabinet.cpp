@@ -2,6 +2,7 @@
 // says which module sits where. Both live in the state tree's "CABINET".
 
 #include "engine/TaviroProcessor.h"
+#include "engine/CaseRows.h"
 
 #include "engine/ModuleTypes.h"
 
@@ -10,7 +11,6 @@ using namespace taviro;
 namespace
 {
 const juce::Identifier kCabinet ("CABINET"), kSize ("size"), kModules ("modules");
-constexpr int kRowLength = 6;
 
 /** Spaces of the case, free or taken. */
 struct Occupancy
@@ -35,8 +35,6 @@ struct Occupancy
 
     std::vector<bool> taken;
 };
-
-bool fitsInRow (int slot, int width) { return (slot % kRowLength) + width <= kRowLength; }
 } // namespace
 
 const char* const TaviroProcessor::kDefaultCabinetModules =
@@ -189,7 +187,7 @@ void TaviroProcessor::placeModuleAt (const juce::String& key, int slot)
     }
 
     const auto wanted = slot < 0 ? 0 : juce::jmin (slot, juce::jmax (n - w, 0));
-    const auto start = (wanted / kRowLength) * kRowLength + juce::jmin (wanted % kRowLength, kRowLength - w);
+    const auto start = (wanted / kCaseRowLength) * kCaseRowLength + juce::jmin (wanted % kCaseRowLength, kCaseRowLength - w);
 
     for (int k = 0; k < n; ++k)
     {

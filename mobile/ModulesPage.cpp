@@ -3,6 +3,7 @@
 // moves modules. Every change goes through the rack edits, and the page is
 // rebuilt from the cabinet at the next tick.
 
+#include "engine/CaseRows.h"
 #include "engine/ModuleTypes.h"
 #include "mobile/MobileEditorImpl.h"
 #include "mobile/ModuleCard.h"
@@ -245,15 +246,7 @@ void MobileEditor::Impl::buildRackLayout()
 
         for (int i = 0; i + width <= caseSize; ++i)
         {
-            if ((i % 6) + width > 6)
-                continue;
-
-            const bool taken = std::any_of (placements.begin(), placements.end(), [&] (const auto& p)
-            {
-                return p.first != key && p.second < i + width && i < p.second + TaviroProcessor::moduleWidth (p.first);
-            });
-
-            if (! taken)
+            if (fitsInRow (i, width) && spacesAreFree (placements, i, width, TaviroProcessor::moduleWidth, key))
                 position->addItem ("Space " + juce::String (i + 1), i + 1);
         }
 

@@ -2,6 +2,7 @@
 // the case. Each edit is one step of the patch history, and an edit that
 // would change nothing records no step and reports nothing.
 
+#include "engine/CaseRows.h"
 #include "mobile/MobileEditorImpl.h"
 #include "mobile/ModuleCatalogue.h"
 
@@ -13,15 +14,9 @@ namespace taviro::mobile
 
 namespace
 {
-constexpr int kRowLength = 6;
 constexpr int kLargestOfferedCase = 24;
 
 using Placements = std::vector<TaviroProcessor::Placement>;
-
-bool overlaps (int slot, int width, int otherSlot, int otherWidth)
-{
-    return otherSlot < slot + width && slot < otherSlot + otherWidth;
-}
 
 /** The first space a module of that width can take in a case of `size`
     spaces holding `placements` (the module `ignored` left out), or −1. */
@@ -29,15 +24,7 @@ int firstFreeSpace (const Placements& placements, int size, int width, const juc
 {
     for (int i = 0; i + width <= size; ++i)
     {
-        if ((i % kRowLength) + width > kRowLength)
-            continue;
-
-        const bool taken = std::any_of (placements.begin(), placements.end(), [&] (const auto& p)
-        {
-            return p.first != ignored && overlaps (i, width, p.second, TaviroProcessor::moduleWidth (p.first));
-        });
-
-        if (! taken)
+        if (fitsInRow (i, width) && spacesAreFree (placements, i, width, TaviroProcessor::moduleWidth, ignored))
             return i;
     }
 
@@ -59,14 +46,8 @@ bool MobileEditor::moduleFitsAt (const juce::String& key, int slot)
 
     const int width = TaviroProcessor::moduleWidth (key);
 
-    if (slot + width > engine.getCaseSize() || (slot % kRowLength) + width > kRowLength)
-        return false;
-
-    const auto placements = engine.getPlacements();
-    return std::none_of (placements.begin(), placements.end(), [&] (const auto& p)
-    {
-        return overlaps (slot, width, p.second, TaviroProcessor::moduleWidth (p.first));
-    });
+    return slot + width <= engine.getCaseSize() && fitsInRow (slot, width)
+        && spacesAreFree (engine.getPlacements(), slot, width, TaviroProcessor::moduleWidth);
 }
 
 bool MobileEditor::addModule (const juce::String& key)
