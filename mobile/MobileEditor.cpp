@@ -217,6 +217,7 @@ MobileEditor::Impl::Impl (MobileEditor& e, TaviroProcessor& p, const juce::File&
 
     canvas.onModuleTapped = [this] (const juce::String& key) { moduleTapped (key); };
     canvas.onEmptySlotTapped = [this] (int slot) { emptySlotTapped (slot); };
+    canvas.onCablesChanged = [this] { sessionChanged(); };
     content.addAndMakeVisible (canvas);
 
     wireProcessor();

@@ -557,6 +557,8 @@ void RackCanvas::mouseUp (const juce::MouseEvent& e)
 
 void RackCanvas::finishDrag (juce::Point<float> p)
 {
+    bool changed = false;
+
     if (const auto* target = nearestJack (p))
     {
         const auto q = *target;
@@ -587,6 +589,7 @@ void RackCanvas::finishDrag (juce::Point<float> p)
                     else
                         processor.addCableAndPersist (next);
                 });
+                changed = true;
             }
         }
     }
@@ -594,6 +597,7 @@ void RackCanvas::finishDrag (juce::Point<float> p)
     {
         const auto moving = *movingCable;
         processor.performPatchChange ([this, moving] { processor.removeCableAndPersist (moving); });
+        changed = true;
     }
 
     dragging = false;
@@ -601,6 +605,9 @@ void RackCanvas::finishDrag (juce::Point<float> p)
     movingCable.reset();
     layout (getWidth());
     repaint();
+
+    if (changed && onCablesChanged)
+        onCablesChanged();
 }
 
 //==============================================================================

@@ -54,6 +54,10 @@ public:
     /** An empty case space was tapped (its index); set by the editor. */
     std::function<void (int)> onEmptySlotTapped;
 
+    /** A gesture plugged, moved or pulled out a cable (not one that changed
+        nothing); set by the editor, which saves the session for it. */
+    std::function<void()> onCablesChanged;
+
     /** Phase of the flow dots, kept in [0, 1); see advanceFlow. */
     float flowPhase = 0.0f;
 

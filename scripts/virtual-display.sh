@@ -69,3 +69,9 @@ close_window() {
         return 1
     fi
 }
+
+# session_cables FILE: the cables a saved session holds, one "<CABLE …/>"
+# line each, sorted; nothing when the file is missing.
+session_cables() {
+    grep -o '<CABLE [^>]*/>' "$1" 2>/dev/null | sort || true
+}

@@ -16,7 +16,6 @@ on_virtual_display "$0" "$@"
 
 fail() { echo "window-test: $*" >&2; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null; exit 1; }
 patch_name() { grep -o -m 1 'patchName="[^"]*"' "$1" || true; }
-cables_of() { sed -n '/<CABLES/,/<\/CABLES>/p' "$1"; }
 
 # This bare X server has no window manager; create the atoms one would.
 "$closer" --intern
@@ -33,7 +32,7 @@ rm -f "$screenshot"
 mkdir -p "$(dirname "$session")"
 "$app" --export-program 0 "$session" > /dev/null || fail "no factory patch to start from"
 first_name="$(patch_name "$session")"
-first_cables="$(cables_of "$session")"
+first_cables="$(session_cables "$session")"
 grep -q "<CABLE " <<< "$first_cables" || fail "the factory patch holds no cables"
 
 "$app" &
@@ -57,7 +56,7 @@ pid=""
 [ "$exit_status" -eq 0 ] || fail "the application exited with status $exit_status"
 
 name="$(patch_name "$session")"
-cables="$(cables_of "$session")"
+cables="$(session_cables "$session")"
 [ -n "$name" ] && [ "$name" != "$first_name" ] || fail "the session holds no new patch name ('$name')"
 grep -q "<CABLE " <<< "$cables" || fail "the session holds no cables"
 [ "$cables" != "$first_cables" ] || fail "the session kept the first cables"

@@ -591,17 +591,22 @@ TEST_F (RackGestureTest, DragsPlugMoveAndRefuse)
         { "a lifted plug dropped on an output", plug, socket ("envA", controlOut()[1], false), { control, audio }, 0 },
     };
 
+    int changes = 0;
+    canvas.onCablesChanged = [&changes] { ++changes; };
+
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
         setCables ({ control, audio });
         canvas.layout (387);
         historyBefore = processor.getHistory().size();
+        changes = 0;
 
         drag (row.from, row.to);
 
         EXPECT_EQ (cables(), row.after);
         EXPECT_EQ (historySteps(), row.steps);
+        EXPECT_EQ (changes, row.steps);  // what the editor saves the session for
         EXPECT_FALSE (canvas.dragging);
         EXPECT_FALSE (canvas.movingCable.has_value());
     }

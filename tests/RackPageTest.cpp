@@ -101,6 +101,35 @@ TEST_F (RackPageTest, ACableDragHoldsTheScrollViewStill)
     EXPECT_FALSE (rack().getViewportIgnoreDragFlag());
 }
 
+TEST_F (RackPageTest, ACablePulledOutOnTheRackIsSaved)
+{
+    int sessionChanges = 0;
+    editor->onSessionChanged = [&sessionChanges] { ++sessionChanges; };
+
+    ASSERT_FALSE (rack().routes.empty());
+    const auto pulled = rack().routes.front().cable;
+    const auto plug = rack().routes.front().to;
+    const juce::Point<float> nowhere { 1.0f, 1.0f };
+    ASSERT_TRUE (std::all_of (rack().jacks.begin(), rack().jacks.end(), [nowhere] (const RackCanvas::JackSpot& j)
+                              { return j.centre.getDistanceFrom (nowhere) > RackCanvas::kSocketRadius; }));
+
+    const auto now = juce::Time::getCurrentTime();
+    const auto event = [&] (juce::Point<float> at)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &rack(), &rack(), now, plug, now, 1, at != plug);
+    };
+
+    rack().mouseDown (event (plug));
+    rack().mouseDrag (event (nowhere));
+    rack().mouseUp (event (nowhere));
+
+    const auto cables = processor.getGraph().copyCables();
+    EXPECT_EQ (std::find (cables.begin(), cables.end(), pulled), cables.end());
+    EXPECT_EQ (sessionChanges, 1);
+}
+
 TEST_F (RackPageTest, TimerMovesTheFlowDots)
 {
     rack().flowPhase = 0.0f;
