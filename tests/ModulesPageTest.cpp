@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace taviro;
@@ -371,6 +372,46 @@ TEST_F (ModulesPageTest, EmptyRackLeavesOnlyTheOutputAndUndoesInOneStep)
     tick();
     press ("Patch history back");
     EXPECT_TRUE (samePatch (*patch(), *before));
+}
+
+TEST_F (ModulesPageTest, EveryRackEditThatChangesThePatchAsksForASave)
+{
+    int sessionChanges = 0;
+    editor->onSessionChanged = [&sessionChanges] { ++sessionChanges; };
+
+    // The history's first step also records where it started: begin it
+    // here, so every edit below adds one entry.
+    processor.performPatchChange ([] {});
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> edit;
+        int steps;
+    } rows[] = {
+        { "add", [this] { editor->addModule ("envB"); }, 1 },
+        { "add a module already placed", [this] { editor->addModule ("osc1"); }, 0 },
+        { "move", [this] { editor->rackModule ("envA", 7); }, 1 },
+        { "move to where it is", [this] { editor->rackModule ("envA", 3); }, 0 },
+        { "resize", [this] { editor->resizeRack (14); }, 1 },
+        { "resize to the size it has", [this] { editor->resizeRack (12); }, 0 },
+        { "remove", [this] { editor->removeRackModule ("kbd"); }, 1 },
+        { "remove a module not placed", [this] { editor->removeRackModule ("envB"); }, 0 },
+        { "empty the rack", [this] { editor->emptyRack(); }, 1 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        rack (12, "kbd@0,osc1@2,envA@3,out@4");
+        const int stepsBefore = steps();
+        sessionChanges = 0;
+
+        row.edit();
+
+        EXPECT_EQ (steps() - stepsBefore, row.steps);
+        EXPECT_EQ (sessionChanges, row.steps);
+    }
 }
 
 //==============================================================================
