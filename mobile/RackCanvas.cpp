@@ -1,5 +1,6 @@
 #include "mobile/RackCanvas.h"
 
+#include "engine/ModuleTypes.h"
 #include "engine/StateSettings.h"
 #include "engine/TaviroProcessor.h"
 #include "generation/KnobOptOut.h"
@@ -52,9 +53,6 @@ constexpr int kSamples = 20;
 constexpr double kMaxCableLayerPixels = 24.0e6;
 
 const juce::Identifier kAnimOn ("animOn");
-
-const char* const kTypes[] = { "midi", "out", "osc", "env", "lpg", "flt", "dly", "rev", "sou", "pen", "mm",
-                               "mix",  "rtr", "loop", "tws", "shf", "rot", "spc", "seq", "kbd", "prg" };
 
 float load (const std::atomic<float>& value) { return value.load (std::memory_order_relaxed); }
 
@@ -175,9 +173,8 @@ void RackCanvas::followFinish()
 //==============================================================================
 juce::String RackCanvas::typeFor (const juce::String& key)
 {
-    for (const auto* type : kTypes)
-        if (key.startsWith (type))
-            return type;
+    if (const auto* type = moduleTypeFor (key))
+        return type->prefix;
 
     return {};
 }
@@ -185,8 +182,9 @@ juce::String RackCanvas::typeFor (const juce::String& key)
 int RackCanvas::unitFor (const juce::String& key, const juce::String& type)
 {
     const auto rest = key.substring (type.length());
+    const auto* family = moduleTypeWithPrefix (type);
 
-    if (type == "osc" || type == "seq" || type == "kbd")
+    if (family != nullptr && (family->keyStyle == KeyStyle::numbered || family->keyStyle == KeyStyle::bareFirst))
     {
         const auto n = rest.getIntValue();
         return n < 2 ? 0 : n - 1;
@@ -619,7 +617,6 @@ bool RackCanvas::updateMeters (Entry& entry)
         return false;
 
     const auto& key = panel->getKey();
-    const auto& type = entry.type;
     const auto& meters = panel->getMeterLeds();
     bool moved = false;
 
@@ -639,88 +636,65 @@ bool RackCanvas::updateMeters (Entry& entry)
             led (i, load (values[i]));
     };
 
-    if (type == "midi")
+    // The module behind the panel, by its class: each publishes its own values.
+    auto* module = processor.getGraph().getModule (processor.indexForKey (key));
+
+    if (module == nullptr)
+        return false;
+
+    if (auto* m = dynamic_cast<Translator*> (module))
+        led (0, load (m->gateIndicator));
+
+    if (auto* m = dynamic_cast<Bridge*> (module))
     {
-        if (auto* m = processor.moduleAs<Translator> (key))
-            led (0, load (m->gateIndicator));
+        led (0, load (m->leftMeter));
+        led (1, load (m->rightMeter));
     }
-    else if (type == "out")
+
+    if (auto* m = dynamic_cast<OscillatorModule*> (module))
+        led (0, load (m->indicator));
+
+    if (auto* m = dynamic_cast<ThrusterArray*> (module))
+        leds (m->indicators, 4);
+
+    if (auto* m = dynamic_cast<IrisGate*> (module))
+        leds (m->indicators, 4);
+
+    if (auto* m = dynamic_cast<Prism*> (module))
+        leds (m->indicators, 3);
+
+    if (auto* m = dynamic_cast<TimeRift*> (module))
     {
-        if (auto* m = processor.moduleAs<Bridge> (key))
-        {
-            led (0, load (m->leftMeter));
-            led (1, load (m->rightMeter));
-        }
+        led (0, load (m->indicatorA));
+        led (1, load (m->indicatorB));
     }
-    else if (type == "osc" || type == "tws")
+
+    if (auto* m = dynamic_cast<VoidChamber*> (module))
+        led (0, load (m->indicator));
+
+    if (auto* m = dynamic_cast<UncertaintyDrive*> (module))
+        leds (m->indicators, 2);
+
+    if (auto* m = dynamic_cast<Pulsar*> (module))
+        leds (m->indicators, 4);
+
+    if (auto* m = dynamic_cast<Bulkhead*> (module))
+        leds (m->indicators, 4);
+
+    if (auto* m = dynamic_cast<Conflux*> (module))
+        leds (m->indicators, 8);
+
+    if (auto* m = dynamic_cast<Doppler*> (module))
+        led (0, load (m->indicator));
+
+    if (auto* m = dynamic_cast<ContactPlate*> (module))
+        led (0, load (m->indicator));
+
+    if (auto* m = dynamic_cast<VectorField*> (module))
     {
-        if (auto* m = processor.moduleAs<OscillatorModule> (key))
-            led (0, load (m->indicator));
-    }
-    else if (type == "env")
-    {
-        if (auto* m = processor.moduleAs<ThrusterArray> (key))
-            leds (m->indicators, 4);
-    }
-    else if (type == "lpg")
-    {
-        if (auto* m = processor.moduleAs<IrisGate> (key))
-            leds (m->indicators, 4);
-    }
-    else if (type == "flt")
-    {
-        if (auto* m = processor.moduleAs<Prism> (key))
-            leds (m->indicators, 3);
-    }
-    else if (type == "dly")
-    {
-        if (auto* m = processor.moduleAs<TimeRift> (key))
-        {
-            led (0, load (m->indicatorA));
-            led (1, load (m->indicatorB));
-        }
-    }
-    else if (type == "rev")
-    {
-        if (auto* m = processor.moduleAs<VoidChamber> (key))
-            led (0, load (m->indicator));
-    }
-    else if (type == "sou")
-    {
-        if (auto* m = processor.moduleAs<UncertaintyDrive> (key))
-            leds (m->indicators, 2);
-    }
-    else if (type == "pen")
-    {
-        if (auto* m = processor.moduleAs<Pulsar> (key))
-            leds (m->indicators, 4);
-    }
-    else if (type == "mm")
-    {
-        if (auto* m = processor.moduleAs<Bulkhead> (key))
-            leds (m->indicators, 4);
-    }
-    else if (type == "mix")
-    {
-        if (auto* m = processor.moduleAs<Conflux> (key))
-            leds (m->indicators, 8);
-    }
-    else if (type == "shf")
-    {
-        if (auto* m = processor.moduleAs<Doppler> (key))
-            led (0, load (m->indicator));
-    }
-    else if (type == "kbd")
-    {
-        if (auto* m = processor.moduleAs<ContactPlate> (key))
-            led (0, load (m->indicator));
-    }
-    else if (type == "rtr")
-    {
-        auto* m = processor.moduleAs<VectorField> (key);
         auto* p = dynamic_cast<VectorFieldPanel*> (panel);
 
-        if (m != nullptr && p != nullptr)
+        if (p != nullptr)
         {
             entry.sentState.resize (12, 0.0f);
 
@@ -745,12 +719,11 @@ bool RackCanvas::updateMeters (Entry& entry)
             }
         }
     }
-    else if (type == "loop")
+    if (auto* m = dynamic_cast<MemoryCore*> (module))
     {
-        auto* m = processor.moduleAs<MemoryCore> (key);
         auto* p = dynamic_cast<MemoryCorePanel*> (panel);
 
-        if (m != nullptr && p != nullptr)
+        if (p != nullptr)
         {
             const auto position = load (m->publishedPosition);
             const auto notes = m->noteCount.load (std::memory_order_relaxed);
@@ -769,40 +742,36 @@ bool RackCanvas::updateMeters (Entry& entry)
             }
         }
     }
-    else if (type == "spc")
+    if (auto* m = dynamic_cast<Spectra*> (module))
     {
-        auto* m = processor.moduleAs<Spectra> (key);
         auto* p = dynamic_cast<SpectraPanel*> (panel);
 
-        if (m != nullptr && p != nullptr)
+        if (p != nullptr)
             for (int band = 0; band < 16; ++band)
                 p->setBandLevel (band, load (m->bandMeters[band]));
     }
-    else if (type == "seq")
+    if (auto* m = dynamic_cast<FlightPath*> (module))
     {
-        auto* m = processor.moduleAs<FlightPath> (key);
         auto* p = dynamic_cast<FlightPathPanel*> (panel);
 
-        if (m != nullptr && p != nullptr)
+        if (p != nullptr)
         {
             p->setActiveStep (0, m->publishedStages[0].load (std::memory_order_relaxed));
             p->setActiveStep (1, m->publishedStages[1].load (std::memory_order_relaxed));
         }
     }
-    else if (type == "rot")
+    if (auto* m = dynamic_cast<Orbit*> (module))
     {
-        auto* m = processor.moduleAs<Orbit> (key);
         auto* p = dynamic_cast<OrbitPanel*> (panel);
 
-        if (m != nullptr && p != nullptr)
+        if (p != nullptr)
             p->setActiveStep (m->publishedStage.load (std::memory_order_relaxed));
     }
-    else if (type == "prg")
+    if (auto* m = dynamic_cast<FlightComputer*> (module))
     {
-        auto* m = processor.moduleAs<FlightComputer> (key);
         auto* p = dynamic_cast<FlightComputerPanel*> (panel);
 
-        if (m != nullptr && p != nullptr)
+        if (p != nullptr)
         {
             const auto slot = m->appliedSlot.load (std::memory_order_relaxed);
 
