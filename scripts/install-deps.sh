@@ -12,7 +12,7 @@ PACKAGES=(
     libexpat1-dev
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth fonts-dejavu-core xdotool imagemagick jq
-    lilv-utils
+    lilv-utils liblilv-dev lv2-dev
 )
 
 missing=()
