@@ -12,7 +12,8 @@ PACKAGES=(
     libexpat1-dev
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth fonts-dejavu-core xdotool imagemagick jq
-    lilv-utils
+    lilv-utils liblilv-dev lv2-dev
+    jalv jackd2
 )
 
 missing=()
@@ -32,5 +33,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 echo "Installing: ${missing[*]}"
+# jackd2 asks whether JACK may run with realtime priority; the tests run it
+# without.
+echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,15 +1,23 @@
 // Loads the built LV2 and VST3 plugins through JUCE's own plugin hosting
 // classes, as a host built on them would, and plays them.
 
+#include "X11WindowTree.h"
+#include "mobile/MobileEditor.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <iostream>
 #include <memory>
+#include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -441,6 +449,132 @@ TEST_P (PluginHost, PlaysTheSameSamplesAsTheApplicationsRenderer)
         }
 
     EXPECT_LE (worst, 1.0e-5f) << "at sample " << where;
+}
+
+TEST_P (PluginHost, EditorOpensAndClosesInAWindowOffTheScreen)
+{
+    using taviro::mobile::MobileEditor;
+
+    if (! taviro::X11WindowTree::displayAvailable())
+    {
+        // scripts/plugin-editor-test.sh runs this on a virtual display and
+        // asks for one: there a missing display is a failure.
+        if (std::getenv ("TAVIRO_REQUIRE_DISPLAY") != nullptr)
+            FAIL() << "no X display, though one was required";
+
+        GTEST_SKIP() << "no X display (DISPLAY unset or not reachable): the editor cannot be opened; "
+                        "scripts/plugin-editor-test.sh runs this test on a virtual display";
+    }
+
+    auto plugin = instantiate();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+
+    // Audio runs all the while, as in a host: blocks on a thread of their
+    // own while the editor opens and closes on this one.
+    constexpr int blockSize = 256;
+    plugin->setPlayConfigDetails (0, 2, 48000.0, blockSize);
+    plugin->prepareToPlay (48000.0, blockSize);
+    std::atomic<bool> stop { false };
+    Render render;
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (2, plugin->getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+
+        // At least two seconds of sound, and on until the editor has gone.
+        constexpr int atLeast = 2 * 48000 / blockSize, atMost = 60 * 48000 / blockSize;
+
+        for (int block = 0; (block < atLeast || ! stop.load()) && block < atMost; ++block)
+        {
+            buffer.clear();
+            midi.clear();
+
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+            plugin->processBlock (buffer, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto sample = buffer.getSample (ch, i);
+                    render.finite = render.finite && std::isfinite (sample);
+                    render.peak = juce::jmax (render.peak, std::abs (sample));
+                    render.sumOfSquares += (double) sample * sample;
+                }
+
+            render.samples += 2 * blockSize;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    const auto pump = [] (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); };
+
+    // The windows this process's own toolkit made; whatever else below the
+    // host's window carries this process's id is the plugin's view.
+    const auto pluginViews = [] (const juce::Component& window)
+    {
+        std::vector<taviro::X11WindowTree::Node> views;
+
+        for (const auto& node : taviro::X11WindowTree::below ((unsigned long) window.getPeer()->getNativeHandle()))
+        {
+            bool ours = false;
+
+            for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+                ours = ours || (unsigned long) juce::ComponentPeer::getPeer (i)->getNativeHandle() == node.id;
+
+            if (! ours && node.pid == (long) getpid())
+                views.push_back (node);
+        }
+
+        return views;
+    };
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE ("opened " + std::to_string (round + 1) + " time(s)");
+
+        // A host window far off the visible screen.
+        juce::Component window;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (plugin->getActiveEditor(), editor.get());
+
+        window.setBounds (-5000, -5000, juce::jmax (10, editor->getWidth()), juce::jmax (10, editor->getHeight()));
+        window.addAndMakeVisible (*editor);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        pump (500);
+
+        ASSERT_NE (window.getPeer(), nullptr);
+        EXPECT_GE (editor->getWidth(), MobileEditor::kMinWidth);
+        EXPECT_LE (editor->getWidth(), MobileEditor::kMaxWidth);
+        EXPECT_GE (editor->getHeight(), MobileEditor::kMinHeight);
+        EXPECT_LE (editor->getHeight(), MobileEditor::kMaxHeight);
+
+        const auto views = pluginViews (window);
+        ASSERT_EQ (views.size(), 1u) << "the plugin's view is not inside the host's window";
+        EXPECT_TRUE (views[0].viewable);
+        EXPECT_EQ (views[0].width, editor->getWidth());
+        EXPECT_EQ (views[0].height, editor->getHeight());
+
+        editor = nullptr;
+        pump (200);
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+        EXPECT_TRUE (pluginViews (window).empty()) << "the plugin's view outlived its editor";
+    }
+
+    stop = true;
+    audio.join();
+    plugin->releaseResources();
+
+    EXPECT_TRUE (render.finite);
+    EXPECT_GT (render.rms(), 0.001);
+    EXPECT_LE (render.peak, 1.0f);
+
+    plugin = nullptr;
+    pump (100);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::Values<size_t> (0, 1), formatName);

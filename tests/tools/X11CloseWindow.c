@@ -5,7 +5,13 @@
    appeared in time.
    x11-close-window --intern creates the WM_PROTOCOLS and WM_DELETE_WINDOW
    atoms, as a window manager would: toolkits that look these atoms up
-   without creating them only accept the close request when they exist. */
+   without creating them only accept the close request when they exist.
+   x11-close-window --intern-all also creates the atoms a window manager
+   publishes for window states and types (WM_STATE, _NET_WM_STATE, …): a
+   toolkit that looks them up without creating them and then asks for a
+   window's properties with the missing atom gets a BadAtom error, which
+   ends a process that has no X error handler of its own (a plugin host
+   built on such a toolkit). */
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -73,8 +79,13 @@ static Window findWindow (Display* display, Window parent, const char* title, in
 
 int main (int argc, char** argv)
 {
-    if (argc == 2 && strcmp (argv[1], "--intern") == 0)
+    if (argc == 2 && (strcmp (argv[1], "--intern") == 0 || strcmp (argv[1], "--intern-all") == 0))
     {
+        static const char* const windowManagerAtoms[] = {
+            "WM_TAKE_FOCUS", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_PING", "_NET_WM_WINDOW_TYPE",
+            "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS",
+            "_NET_WORKAREA", "_MOTIF_WM_HINTS",
+        };
         Display* display = XOpenDisplay (NULL);
 
         if (display == NULL)
@@ -82,6 +93,10 @@ int main (int argc, char** argv)
 
         XInternAtom (display, "WM_PROTOCOLS", False);
         XInternAtom (display, "WM_DELETE_WINDOW", False);
+
+        if (strcmp (argv[1], "--intern-all") == 0)
+            for (size_t i = 0; i < sizeof (windowManagerAtoms) / sizeof (windowManagerAtoms[0]); ++i)
+                XInternAtom (display, windowManagerAtoms[i], False);
         XCloseDisplay (display);
         return 0;
     }
