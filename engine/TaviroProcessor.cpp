@@ -201,7 +201,11 @@ void TaviroProcessor::handleAsyncUpdate()
 juce::AudioProcessorEditor* TaviroProcessor::createEditor()
 {
     // A host opens the editor in a window of its own: resizable within the
-    // application window's limits.
+    // application window's limits. The patch is the host's (the default, a
+    // program it chose, a state it restored): the editor shows it and never
+    // replaces it with the first start's welcome rack, which would lose it
+    // without a step to undo.
+    mobile::MobileEditor::markOpened (*this);
     auto* editor = new mobile::MobileEditor (*this, juce::File());
     editor->setResizeLimits (mobile::MobileEditor::kMinWidth, mobile::MobileEditor::kMinHeight,
                              mobile::MobileEditor::kMaxWidth, mobile::MobileEditor::kMaxHeight);

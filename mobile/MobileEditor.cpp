@@ -133,6 +133,11 @@ void MobileEditor::showModule (const juce::String& key)
 }
 
 juce::String MobileEditor::currentPage() const { return impl->page; }
+
+void MobileEditor::markOpened (TaviroProcessor& processor)
+{
+    processor.parameters.state.setProperty (kMobileOpened, 1, nullptr);
+}
 void MobileEditor::roll (int mode) { impl->roll (mode); }
 juce::File MobileEditor::quickSave() { return impl->quickSave(); }
 bool MobileEditor::recall (const juce::File& file) { return impl->recall (file); }

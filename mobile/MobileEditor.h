@@ -36,6 +36,11 @@ public:
         page would fall under the 44-point touch size. */
     static constexpr int kMinWidth = 360, kMinHeight = 426, kMaxWidth = 1600, kMaxHeight = 1400;
 
+    /** Marks the processor's patch as one the editor has shown: an editor
+        opened on it shows it as it is, instead of replacing it with the
+        first start's welcome rack. */
+    static void markOpened (TaviroProcessor& processor);
+
     /** The header's sound switch changed: true = muted. Called only when set. */
     std::function<void (bool)> onMuteChanged;
 

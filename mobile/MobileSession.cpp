@@ -2,6 +2,7 @@
 
 #include "engine/PatchFile.h"
 #include "engine/TaviroProcessor.h"
+#include "mobile/MobileEditor.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -18,7 +19,7 @@ bool MobileSession::load (TaviroProcessor& processor, const juce::File& file)
         return false;
 
     processor.loadStateFromXml (*xml);
-    processor.parameters.state.setProperty ("mobileOpened", 1, nullptr);
+    MobileEditor::markOpened (processor);
     return true;
 }
 
