@@ -15,6 +15,7 @@
 #include <string>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -449,6 +450,65 @@ TEST_P (PluginHost, PlaysTheSameSamplesAsTheApplicationsRenderer)
         }
 
     EXPECT_LE (worst, 1.0e-5f) << "at sample " << where;
+}
+
+/** A host's play head that knows only whether it has a tempo, and which. */
+class TempoPlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit TempoPlayHead (std::optional<double> tempo) : bpm (tempo) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+
+        if (bpm.has_value())
+            info.setBpm (*bpm);
+
+        return info;
+    }
+
+private:
+    std::optional<double> bpm;
+};
+
+TEST_P (PluginHost, TheHostsTempoReachesTheSyncedDelay)
+{
+    // Factory patch 16 sends its voice through a delay synced to the tempo,
+    // its own setting 120 BPM; a host's tempo takes that setting's place.
+    constexpr int program = 16;
+
+    const auto renderAt = [this] (std::optional<double> bpm)
+    {
+        auto plugin = instantiate();
+        TempoPlayHead head (bpm);
+        plugin->setPlayHead (&head);
+        plugin->setCurrentProgram (program);
+        auto render = play (*plugin, 48000.0, 256, 3.0, 60, true);
+        plugin->setPlayHead (nullptr);
+        return render;
+    };
+
+    const auto largestDifference = [] (const Render& a, const Render& b)
+    {
+        float largest = 0.0f;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.audio.getNumSamples(); ++i)
+                largest = juce::jmax (largest, std::abs (a.audio.getSample (ch, i) - b.audio.getSample (ch, i)));
+
+        return largest;
+    };
+
+    const auto withoutTempo = renderAt (std::nullopt);
+    const auto atItsOwnTempo = renderAt (120.0);
+    const auto slower = renderAt (60.0);
+
+    ASSERT_GT (withoutTempo.rms(), 0.01);
+    EXPECT_LE (largestDifference (withoutTempo, atItsOwnTempo), 1.0e-5f);
+    EXPECT_GT (largestDifference (withoutTempo, slower), 0.01f)
+        << "at 60 BPM the delay's repeats should come later (does program " << program << " still use a synced delay?)";
 }
 
 TEST_P (PluginHost, EditorOpensAndClosesInAWindowOffTheScreen)
