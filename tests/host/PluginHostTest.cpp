@@ -473,18 +473,32 @@ private:
     std::optional<double> bpm;
 };
 
+/** The host's number for the program of that name, or -1. JUCE's LV2 host
+    numbers an LV2 plugin's presets in an order of its own, which can differ
+    from one instance to the next: a program is found by its name there. */
+int programNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (int i = 0; i < plugin.getNumPrograms(); ++i)
+        if (plugin.getProgramName (i) == name)
+            return i;
+
+    return -1;
+}
+
 TEST_P (PluginHost, TheHostsTempoReachesTheSyncedDelay)
 {
     // Factory patch 16 sends its voice through a delay synced to the tempo,
     // its own setting 120 BPM; a host's tempo takes that setting's place.
-    constexpr int program = 16;
+    const juce::String program = "Sequences / Star Chart";
 
-    const auto renderAt = [this] (std::optional<double> bpm)
+    const auto renderAt = [this, &program] (std::optional<double> bpm)
     {
         auto plugin = instantiate();
         TempoPlayHead head (bpm);
         plugin->setPlayHead (&head);
-        plugin->setCurrentProgram (program);
+        const auto index = programNamed (*plugin, program);
+        EXPECT_GE (index, 0) << "no program named " << program;
+        plugin->setCurrentProgram (index);
         auto render = play (*plugin, 48000.0, 256, 3.0, 60, true);
         plugin->setPlayHead (nullptr);
         return render;
